@@ -2,6 +2,8 @@
 #include "value/value.h"
 
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 namespace tabrilo {
 
@@ -58,8 +60,24 @@ Value Value::map(std::vector<MapEntry> entries) {
   Value v;
   v.kind_ = Kind::map;
   v.h_ = new_heap(Kind::map);
-  v.h_->entries.reserve(entries.size());
-  for (auto& e : entries) v.set(std::move(e.key), std::move(e.value));
+  if (entries.size() <= 16) {
+    v.h_->entries.reserve(entries.size());
+    for (auto& e : entries) v.set(std::move(e.key), std::move(e.value));
+    return v;
+  }
+  // Large maps: find each key's slot by hashing, so building stays linear.
+  std::unordered_map<std::string, std::size_t> slot;
+  auto& out = v.h_->entries;
+  out.reserve(entries.size());
+  for (auto& e : entries) {
+    std::string code = e.key.is_int() ? "i" + std::to_string(e.key.as_int())
+                                      : "s" + std::string(e.key.as_string());
+    auto [it, fresh] = slot.emplace(std::move(code), out.size());
+    if (fresh)
+      out.push_back(std::move(e));
+    else
+      out[it->second].value = std::move(e.value);
+  }
   return v;
 }
 

@@ -157,7 +157,7 @@ class Value {
   bool insert_at(std::size_t index, Value v);  // index may equal size()
   bool erase_at(std::size_t index);
   // The item or entry value, made unique for a nested edit; null when absent. Valid
-  // until the next edit of this value.
+  // until this value is next used in any way (hashing included).
   Value* edit_at(std::size_t index);
   Value* edit(const Key& key);
 

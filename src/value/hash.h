@@ -1,0 +1,17 @@
+// hash.h: a stable content hash of a whole `Value`.
+//
+// The hash depends only on the content (never on addresses or the run), so it can key
+// caches and fingerprints. It is structural: a container's hash is made of its children's
+// hashes and memoized on the shared storage, so hashing a tree again after a small edit
+// costs only the changed path.
+#pragma once
+
+#include <cstdint>
+
+#include "value/value.h"
+
+namespace tabrilo {
+
+std::uint64_t content_hash(const Value& v);
+
+}  // namespace tabrilo

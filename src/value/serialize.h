@@ -1,0 +1,39 @@
+// serialize.h: the deterministic binary encoding of a `Value` and its guarded decoder.
+//
+// Encoding: one tag byte per value, then its payload. Integers are zig-zag LEB128;
+// reals are their 8 IEEE bytes, little-endian; strings and byte strings a length and
+// the bytes; lists and maps a count and their elements (a map entry is its key, as an
+// integer or string value, then its value). Equal values give equal bytes.
+//
+// The decoder reads outside input (progress files, share codes): it checks every length
+// against what remains, bounds nesting and the total element count, and refuses unknown
+// tags, overlong integers, duplicate map keys and trailing bytes with a failure value.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "value/value.h"
+
+namespace tabrilo {
+
+// The bytes of v.
+std::string serialize(const Value& v);
+// Appends the bytes of v to out.
+void serialize_into(const Value& v, std::string& out);
+
+struct DecodeLimits {
+  std::size_t max_depth = 256;           // containers nested deeper are refused
+  std::size_t max_elements = 1u << 24;   // values in all, counted as they are read
+};
+
+struct Decoded {
+  Value value;        // the decoded value; empty on failure
+  std::string error;  // what was wrong and at which byte; empty on success
+  bool ok() const { return error.empty(); }
+};
+
+Decoded deserialize(std::string_view bytes, DecodeLimits limits = {});
+
+}  // namespace tabrilo
