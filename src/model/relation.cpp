@@ -187,6 +187,8 @@ Solution Relation::solve(const std::vector<Form>& equations) {
 
   Solution out;
   for (const Form& row : rows) {
+    // A failed row (no form) is never evidence of consistency.
+    if (row.empty()) return unsupported;
     const Term* variable = nullptr;
     int variables = 0;
     for (const Term& t : row.terms)

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <string>
 
+#ifndef XXH_INLINE_ALL
 #define XXH_INLINE_ALL
+#endif
 #include <xxhash.h>
 
 namespace tabrilo {

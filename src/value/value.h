@@ -141,9 +141,11 @@ class Value {
   std::span<const MapEntry> entries() const;  // the map's entries in order, else none
   const Value& at(std::size_t index) const;   // list item, or the empty value
   const Value& get(std::string_view key) const;
+  const Value& get(const char* key) const { return get(std::string_view(key)); }
   const Value& get(std::int64_t key) const;
   const Value& get(const Key& key) const;
   bool has(std::string_view key) const;
+  bool has(const char* key) const { return has(std::string_view(key)); }
   bool has(std::int64_t key) const;
   bool has(const Key& key) const;
 
