@@ -1,0 +1,71 @@
+// The host page around the game: keeps the canvas filling the window at device-pixel
+// resolution, relays pointer events to the callback the game hands to tabriloCapture (as
+// canvas fractions), passes key presses on, and shows the game's state to scripts.
+(function () {
+  'use strict';
+  var canvas = document.getElementById('canvas');
+  var relay = null;
+
+  function fit() {
+    var ratio = window.devicePixelRatio || 1;
+    var w = Math.max(1, Math.round(canvas.clientWidth * ratio));
+    var h = Math.max(1, Math.round(canvas.clientHeight * ratio));
+    // Assigning the size clears the canvas, so only do it when it really changed.
+    if (canvas.width !== w) canvas.width = w;
+    if (canvas.height !== h) canvas.height = h;
+  }
+  window.addEventListener('resize', fit);
+  // A zoom or a move to another screen changes the ratio without always resizing.
+  (function watchRatio() {
+    var query = window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+    query.addEventListener('change', function () { fit(); watchRatio(); }, { once: true });
+  })();
+  fit();
+
+  function pointerId(e) {
+    return e.pointerType === 'mouse' ? -2 : e.pointerId;
+  }
+  function send(phase, e) {
+    if (!relay) return;
+    var r = canvas.getBoundingClientRect();
+    if (r.width <= 0 || r.height <= 0) return;
+    relay([phase, pointerId(e), (e.clientX - r.left) / r.width, (e.clientY - r.top) / r.height]);
+  }
+  canvas.addEventListener('pointerdown', function (e) {
+    if (e.pointerType === 'mouse' && e.button !== 0) return;
+    // Keep receiving moves and the release when the pointer leaves the canvas.
+    try { canvas.setPointerCapture(e.pointerId); } catch (err) { /* pointer already gone */ }
+    canvas.focus({ preventScroll: true });
+    e.preventDefault();
+    send('down', e);
+  });
+  canvas.addEventListener('pointermove', function (e) {
+    // Coalesced moves are folded into the last one: the game redraws once a frame anyway.
+    send('move', e);
+  });
+  canvas.addEventListener('pointerup', function (e) {
+    if (e.pointerType === 'mouse' && e.button !== 0) return;
+    send('up', e);
+  });
+  canvas.addEventListener('pointercancel', function (e) { send('cancel', e); });
+  canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
+
+  // Pointer relay: the game hands a callback and takes it back when it leaves.
+  window.tabriloCapture = function (callback) { relay = callback; };
+  window.tabriloRelease = function () { relay = null; };
+  // The canvas width in CSS pixels, so the game keeps its buttons finger-sized.
+  window.tabriloCanvasWidth = function () { return canvas.clientWidth; };
+
+  // Key presses go to the game, which says whether it used them.
+  window.addEventListener('keydown', function (e) {
+    var game = window.Module;
+    if (!game || !game.tabriloKey) return;
+    if (game.tabriloKey(e.key, e.ctrlKey || e.metaKey, e.shiftKey, e.repeat)) e.preventDefault();
+  });
+
+  // The same state record as the automation driver's `state`, as a JSON string.
+  window.tabriloState = function () {
+    var game = window.Module;
+    return game && game.tabriloState ? game.tabriloState() : null;
+  };
+})();
