@@ -42,7 +42,8 @@ inline std::string_view phase_name(PointerPhase p) {
 inline constexpr int MOUSE_ID = -2;
 
 struct KeyPress {
-  std::string key;      // lower-case letter or digit ("z"), or a name ("escape", "enter")
+  std::string key;      // lower-case letter or digit ("z"), or a key name as the web
+                        // names it ("Enter", "Escape", "ArrowLeft")
   bool ctrl = false;    // Control held
   bool shift = false;   // Shift held
   bool meta = false;    // Command (or the Windows key) held

@@ -1,0 +1,484 @@
+#include "platform/cairo/cairo_canvas.h"
+
+#include <cairo-ft.h>
+#include <cairo.h>
+#include <librsvg/rsvg.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "platform/cairo/utf8.h"
+
+namespace tabrilo {
+
+namespace {
+
+// The largest side a picture is rendered at; beyond it the raster is stretched.
+constexpr int MAX_RASTER = 4096;
+
+bool finite(double v) { return std::isfinite(v); }
+bool finite(Vec2 p) { return finite(p.x) && finite(p.y); }
+bool finite(Rect r) { return finite(r.x) && finite(r.y) && finite(r.w) && finite(r.h); }
+
+// Owns what a Cairo font face made from a FreeType face needs, freed with the face.
+struct FontData {
+  FT_Library library = nullptr;
+  FT_Face face = nullptr;
+  std::string bytes;  // FreeType reads the font from this buffer for the face's life
+};
+
+void free_font_data(void* p) {
+  auto* data = static_cast<FontData*>(p);
+  if (data->face) FT_Done_Face(data->face);
+  if (data->library) FT_Done_FreeType(data->library);
+  delete data;
+}
+
+const cairo_user_data_key_t FONT_KEY{};
+
+struct PngReader {
+  const std::string* bytes;
+  std::size_t at = 0;
+};
+
+cairo_status_t read_png_bytes(void* closure, unsigned char* out, unsigned int length) {
+  auto* r = static_cast<PngReader*>(closure);
+  if (r->bytes->size() - r->at < length) return CAIRO_STATUS_READ_ERROR;
+  std::memcpy(out, r->bytes->data() + r->at, length);
+  r->at += length;
+  return CAIRO_STATUS_SUCCESS;
+}
+
+// A copy of an ARGB32 image with each colour channel multiplied by the tint's; alpha
+// kept. The channels are premultiplied, so this is exact at every alpha.
+cairo_surface_t* tinted_copy(cairo_surface_t* src, Color tint) {
+  cairo_surface_flush(src);
+  int w = cairo_image_surface_get_width(src), h = cairo_image_surface_get_height(src);
+  cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  if (cairo_surface_status(out) != CAIRO_STATUS_SUCCESS) return out;
+  const unsigned char* in = cairo_image_surface_get_data(src);
+  unsigned char* dst = cairo_image_surface_get_data(out);
+  int in_stride = cairo_image_surface_get_stride(src);
+  int out_stride = cairo_image_surface_get_stride(out);
+  auto factor = [](double v) {
+    return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 256));
+  };
+  std::uint32_t fr = factor(tint.r), fg = factor(tint.g), fb = factor(tint.b);
+  for (int y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(in + y * in_stride);
+    auto* orow = reinterpret_cast<std::uint32_t*>(dst + y * out_stride);
+    for (int x = 0; x < w; ++x) {
+      std::uint32_t p = row[x];
+      std::uint32_t a = p >> 24, r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
+      r = (r * fr) >> 8;
+      g = (g * fg) >> 8;
+      b = (b * fb) >> 8;
+      orow[x] = (a << 24) | (r << 16) | (g << 8) | b;
+    }
+  }
+  cairo_surface_mark_dirty(out);
+  return out;
+}
+
+}  // namespace
+
+struct CairoCanvas::Image {
+  cairo_surface_t* png = nullptr;   // a PNG texture
+  RsvgHandle* svg = nullptr;        // or an SVG picture
+  cairo_surface_t* raster = nullptr;  // the picture's last rendering
+  int raster_w = 0, raster_h = 0;
+
+  ~Image() {
+    if (png) cairo_surface_destroy(png);
+    if (raster) cairo_surface_destroy(raster);
+    if (svg) g_object_unref(svg);
+  }
+};
+
+CairoCanvas::CairoCanvas(const Assets& assets, int width, int height) : assets_(assets) {
+  make_surface(width, height);
+  load_font();
+}
+
+CairoCanvas::~CairoCanvas() {
+  images_.clear();
+  if (cr_) cairo_destroy(cr_);
+  if (surface_) cairo_surface_destroy(surface_);
+  if (font_) cairo_font_face_destroy(font_);
+}
+
+void CairoCanvas::make_surface(int width, int height) {
+  if (cr_) cairo_destroy(cr_);
+  if (surface_) cairo_surface_destroy(surface_);
+  width_ = std::clamp(width, 1, 16384);
+  height_ = std::clamp(height, 1, 16384);
+  surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
+  cr_ = cairo_create(surface_);
+  depth_ = 0;
+}
+
+void CairoCanvas::heal() {
+  // A Cairo context that met an error ignores every later call; start a fresh one on
+  // the same image so that one bad call cannot blank the rest of the game.
+  if (cairo_status(cr_) == CAIRO_STATUS_SUCCESS) return;
+  cairo_destroy(cr_);
+  cr_ = cairo_create(surface_);
+  depth_ = 0;
+}
+
+void CairoCanvas::load_font() {
+  std::optional<std::string> bytes = assets_.read("DejaVuSans.ttf");
+  if (!bytes) return;
+  auto* data = new FontData;
+  data->bytes = std::move(*bytes);
+  if (FT_Init_FreeType(&data->library) != 0 ||
+      FT_New_Memory_Face(data->library,
+                         reinterpret_cast<const FT_Byte*>(data->bytes.data()),
+                         static_cast<FT_Long>(data->bytes.size()), 0, &data->face) != 0) {
+    free_font_data(data);
+    return;
+  }
+  cairo_font_face_t* face = cairo_ft_font_face_create_for_ft_face(data->face, 0);
+  if (cairo_font_face_set_user_data(face, &FONT_KEY, data, free_font_data) !=
+      CAIRO_STATUS_SUCCESS) {
+    cairo_font_face_destroy(face);
+    free_font_data(data);
+    return;
+  }
+  font_ = face;
+}
+
+void CairoCanvas::resize(int width, int height) { make_surface(width, height); }
+
+void CairoCanvas::clear(Color c) {
+  heal();
+  cairo_identity_matrix(cr_);
+  cairo_save(cr_);
+  cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
+  set_color(c);
+  cairo_paint(cr_);
+  cairo_restore(cr_);
+}
+
+const std::uint8_t* CairoCanvas::pixels() {
+  cairo_surface_flush(surface_);
+  return cairo_image_surface_get_data(surface_);
+}
+
+int CairoCanvas::stride() const { return cairo_image_surface_get_stride(surface_); }
+
+Color CairoCanvas::pixel(int x, int y) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return {0, 0, 0, 0};
+  const std::uint8_t* data = pixels();
+  std::uint32_t p;
+  std::memcpy(&p, data + y * stride() + x * 4, 4);
+  double a = (p >> 24) / 255.0;
+  if (a <= 0) return {0, 0, 0, 0};
+  auto channel = [&](int shift) { return std::min(1.0, ((p >> shift) & 0xff) / 255.0 / a); };
+  return {channel(16), channel(8), channel(0), a};
+}
+
+bool CairoCanvas::write_png(const std::string& path) {
+  cairo_surface_flush(surface_);
+  return cairo_surface_write_to_png(surface_, path.c_str()) == CAIRO_STATUS_SUCCESS;
+}
+
+// ---- transform ---------------------------------------------------------------------
+
+void CairoCanvas::save() {
+  heal();
+  cairo_save(cr_);
+  ++depth_;
+}
+
+void CairoCanvas::restore() {
+  if (depth_ == 0) return;  // Cairo treats an unbalanced restore as a fatal error
+  cairo_restore(cr_);
+  --depth_;
+}
+
+void CairoCanvas::translate(double dx, double dy) {
+  if (finite(dx) && finite(dy)) cairo_translate(cr_, dx, dy);
+}
+
+void CairoCanvas::scale(double sx, double sy) {
+  // A zero scale would make the matrix singular, which Cairo treats as fatal.
+  if (finite(sx) && finite(sy) && sx != 0 && sy != 0) cairo_scale(cr_, sx, sy);
+}
+
+void CairoCanvas::rotate(double radians) {
+  if (finite(radians)) cairo_rotate(cr_, radians);
+}
+
+void CairoCanvas::set_transform(const Affine& m) {
+  double det = m.xx * m.yy - m.xy * m.yx;
+  if (!finite(det) || det == 0 || !finite(m.x0) || !finite(m.y0)) return;
+  cairo_matrix_t cm;
+  cairo_matrix_init(&cm, m.xx, m.yx, m.xy, m.yy, m.x0, m.y0);
+  cairo_set_matrix(cr_, &cm);
+}
+
+Affine CairoCanvas::transform() const {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr_, &m);
+  return {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
+}
+
+// ---- shapes ------------------------------------------------------------------------
+
+void CairoCanvas::set_color(Color c) { cairo_set_source_rgba(cr_, c.r, c.g, c.b, c.a); }
+
+void CairoCanvas::stroke_with(Color c, double width) {
+  set_color(c);
+  cairo_set_line_width(cr_, std::max(0.0, width));
+  cairo_stroke(cr_);
+}
+
+void CairoCanvas::fill_rect(Rect r, Color c) {
+  if (!finite(r)) return;
+  heal();
+  cairo_rectangle(cr_, r.x, r.y, r.w, r.h);
+  set_color(c);
+  cairo_fill(cr_);
+}
+
+void CairoCanvas::stroke_rect(Rect r, Color c, double width) {
+  if (!finite(r) || !finite(width)) return;
+  heal();
+  cairo_set_line_join(cr_, CAIRO_LINE_JOIN_MITER);
+  cairo_rectangle(cr_, r.x, r.y, r.w, r.h);
+  stroke_with(c, width);
+}
+
+void CairoCanvas::rounded_path(Rect r, double radius) {
+  double x = std::min(r.x, r.x + r.w), y = std::min(r.y, r.y + r.h);
+  double w = std::abs(r.w), h = std::abs(r.h);
+  double rad = std::clamp(finite(radius) ? radius : 0.0, 0.0, std::min(w, h) / 2);
+  cairo_new_sub_path(cr_);
+  cairo_arc(cr_, x + w - rad, y + rad, rad, -M_PI / 2, 0);
+  cairo_arc(cr_, x + w - rad, y + h - rad, rad, 0, M_PI / 2);
+  cairo_arc(cr_, x + rad, y + h - rad, rad, M_PI / 2, M_PI);
+  cairo_arc(cr_, x + rad, y + rad, rad, M_PI, 3 * M_PI / 2);
+  cairo_close_path(cr_);
+}
+
+void CairoCanvas::fill_rounded(Rect r, double radius, Color c) {
+  if (!finite(r)) return;
+  heal();
+  rounded_path(r, radius);
+  set_color(c);
+  cairo_fill(cr_);
+}
+
+void CairoCanvas::stroke_rounded(Rect r, double radius, Color c, double width) {
+  if (!finite(r) || !finite(width)) return;
+  heal();
+  rounded_path(r, radius);
+  stroke_with(c, width);
+}
+
+void CairoCanvas::draw_line(Vec2 a, Vec2 b, Color c, double width) {
+  if (!finite(a) || !finite(b) || !finite(width)) return;
+  heal();
+  cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND);
+  cairo_move_to(cr_, a.x, a.y);
+  cairo_line_to(cr_, b.x, b.y);
+  stroke_with(c, width);
+}
+
+void CairoCanvas::draw_dashed_line(Vec2 a, Vec2 b, Color c, double width, double dash,
+                                   double gap) {
+  if (!finite(a) || !finite(b) || !finite(width) || !finite(dash) || !finite(gap)) return;
+  if (dash <= 0 || gap <= 0) return draw_line(a, b, c, width);
+  heal();
+  double pattern[2] = {dash, gap};
+  cairo_save(cr_);
+  cairo_set_dash(cr_, pattern, 2, 0);
+  cairo_set_line_cap(cr_, CAIRO_LINE_CAP_BUTT);
+  cairo_move_to(cr_, a.x, a.y);
+  cairo_line_to(cr_, b.x, b.y);
+  stroke_with(c, width);
+  cairo_restore(cr_);
+}
+
+void CairoCanvas::draw_polyline(std::span<const Vec2> points, Color c, double width) {
+  if (points.size() < 2 || !finite(width)) return;
+  for (Vec2 p : points)
+    if (!finite(p)) return;
+  heal();
+  cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
+  cairo_move_to(cr_, points[0].x, points[0].y);
+  for (std::size_t i = 1; i < points.size(); ++i) cairo_line_to(cr_, points[i].x, points[i].y);
+  stroke_with(c, width);
+}
+
+void CairoCanvas::fill_polygon(std::span<const Vec2> points, Color c) {
+  if (points.size() < 3) return;
+  for (Vec2 p : points)
+    if (!finite(p)) return;
+  heal();
+  cairo_move_to(cr_, points[0].x, points[0].y);
+  for (std::size_t i = 1; i < points.size(); ++i) cairo_line_to(cr_, points[i].x, points[i].y);
+  cairo_close_path(cr_);
+  cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+  set_color(c);
+  cairo_fill(cr_);
+}
+
+void CairoCanvas::draw_arc(Vec2 center, double radius, double start, double end, Color c,
+                           double width) {
+  if (!finite(center) || !finite(radius) || !finite(start) || !finite(end) || !finite(width) ||
+      radius <= 0)
+    return;
+  heal();
+  cairo_set_line_cap(cr_, CAIRO_LINE_CAP_BUTT);
+  cairo_new_sub_path(cr_);
+  cairo_arc(cr_, center.x, center.y, radius, start, end);
+  stroke_with(c, width);
+}
+
+void CairoCanvas::fill_disc(Vec2 center, double radius, Color c) {
+  if (!finite(center) || !finite(radius) || radius <= 0) return;
+  heal();
+  cairo_new_sub_path(cr_);
+  cairo_arc(cr_, center.x, center.y, radius, 0, 2 * M_PI);
+  set_color(c);
+  cairo_fill(cr_);
+}
+
+// ---- textures and pictures ---------------------------------------------------------
+
+CairoCanvas::Image* CairoCanvas::image(std::string_view texture) {
+  auto found = images_.find(texture);
+  if (found != images_.end()) return found->second.get();
+  // A failed load is remembered as null, so a missing file is looked for only once.
+  std::unique_ptr<Image> loaded;
+  std::string path = asset_relative_path(texture);
+  std::optional<std::string> bytes;
+  if (!path.empty()) bytes = assets_.read(path);
+  if (bytes) {
+    auto img = std::make_unique<Image>();
+    bool svg = path.size() >= 4 && path.compare(path.size() - 4, 4, ".svg") == 0;
+    if (svg) {
+      GError* error = nullptr;
+      img->svg = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(bytes->data()),
+                                           bytes->size(), &error);
+      if (error) g_error_free(error);
+      if (img->svg) loaded = std::move(img);
+    } else {
+      PngReader reader{&*bytes};
+      cairo_surface_t* s = cairo_image_surface_create_from_png_stream(read_png_bytes, &reader);
+      if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS &&
+          cairo_image_surface_get_format(s) == CAIRO_FORMAT_ARGB32) {
+        img->png = s;
+        loaded = std::move(img);
+      } else if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+        // RGB24 and grey PNGs: convert once so tinting sees one pixel format.
+        cairo_surface_t* argb = cairo_image_surface_create(
+            CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(s),
+            cairo_image_surface_get_height(s));
+        cairo_t* c = cairo_create(argb);
+        cairo_set_source_surface(c, s, 0, 0);
+        cairo_paint(c);
+        cairo_destroy(c);
+        cairo_surface_destroy(s);
+        img->png = argb;
+        loaded = std::move(img);
+      } else {
+        cairo_surface_destroy(s);
+      }
+    }
+  }
+  Image* raw = loaded.get();
+  images_.emplace(std::string(texture), std::move(loaded));
+  return raw;
+}
+
+cairo_surface_t* CairoCanvas::raster(Image& img, int width, int height) {
+  if (img.png) return img.png;
+  if (img.raster && img.raster_w == width && img.raster_h == height) return img.raster;
+  if (img.raster) cairo_surface_destroy(img.raster);
+  img.raster = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  img.raster_w = width;
+  img.raster_h = height;
+  cairo_t* c = cairo_create(img.raster);
+  RsvgRectangle viewport{0, 0, double(width), double(height)};
+  GError* error = nullptr;
+  // Stretched like a texture: the pictures are drawn for the rectangles they fill.
+  double iw = 0, ih = 0;
+  if (rsvg_handle_get_intrinsic_size_in_pixels(img.svg, &iw, &ih) && iw > 0 && ih > 0) {
+    cairo_scale(c, width / iw, height / ih);
+    viewport = {0, 0, iw, ih};
+  }
+  rsvg_handle_render_document(img.svg, c, &viewport, &error);
+  if (error) g_error_free(error);
+  cairo_destroy(c);
+  cairo_surface_flush(img.raster);
+  return img.raster;
+}
+
+bool CairoCanvas::draw_texture(std::string_view texture, Rect r, Color tint) {
+  if (!finite(r) || r.w == 0 || r.h == 0) return false;
+  Image* img = image(texture);
+  if (!img) return false;
+  heal();
+  // Render pictures at the size they cover on the image, so they stay sharp.
+  Affine m = transform();
+  double px_w = std::hypot(m.xx, m.yx) * std::abs(r.w);
+  double px_h = std::hypot(m.xy, m.yy) * std::abs(r.h);
+  int rw = std::clamp(static_cast<int>(std::ceil(px_w)), 1, MAX_RASTER);
+  int rh = std::clamp(static_cast<int>(std::ceil(px_h)), 1, MAX_RASTER);
+  cairo_surface_t* source = raster(*img, rw, rh);
+  if (!source || cairo_surface_status(source) != CAIRO_STATUS_SUCCESS) return false;
+  bool tinted = tint.r < 1 || tint.g < 1 || tint.b < 1;
+  if (tinted) source = tinted_copy(source, tint);
+  int iw = cairo_image_surface_get_width(source), ih = cairo_image_surface_get_height(source);
+  cairo_save(cr_);
+  cairo_translate(cr_, r.x, r.y);
+  cairo_scale(cr_, r.w / iw, r.h / ih);
+  cairo_set_source_surface(cr_, source, 0, 0);
+  cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
+  cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_GOOD);
+  cairo_rectangle(cr_, 0, 0, iw, ih);
+  cairo_clip(cr_);
+  cairo_paint_with_alpha(cr_, std::clamp(tint.a, 0.0, 1.0));
+  cairo_restore(cr_);
+  if (tinted) cairo_surface_destroy(source);
+  return true;
+}
+
+// ---- text --------------------------------------------------------------------------
+
+void CairoCanvas::draw_text(std::string_view text, Vec2 at, double size_px, Color c) {
+  if (text.empty() || !finite(at) || !finite(size_px) || size_px <= 0) return;
+  heal();
+  std::string valid = valid_utf8(text);
+  cairo_save(cr_);
+  if (font_) cairo_set_font_face(cr_, font_);
+  else cairo_select_font_face(cr_, "sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr_, size_px);
+  set_color(c);
+  cairo_move_to(cr_, at.x, at.y);
+  cairo_show_text(cr_, valid.c_str());
+  cairo_restore(cr_);
+}
+
+double CairoCanvas::measure_text(std::string_view text, double size_px) {
+  if (text.empty() || !finite(size_px) || size_px <= 0) return 0;
+  heal();
+  std::string valid = valid_utf8(text);
+  cairo_save(cr_);
+  cairo_identity_matrix(cr_);
+  if (font_) cairo_set_font_face(cr_, font_);
+  else cairo_select_font_face(cr_, "sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr_, size_px);
+  cairo_text_extents_t ext;
+  cairo_text_extents(cr_, valid.c_str(), &ext);
+  cairo_restore(cr_);
+  return ext.x_advance;
+}
+
+}  // namespace tabrilo

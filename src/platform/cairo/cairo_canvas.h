@@ -1,0 +1,97 @@
+// cairo_canvas.h: `CairoCanvas`, the native Canvas: draws with Cairo into an ARGB image
+// in memory, which the desktop window shows and the driver writes as a PNG.
+//
+// Text uses assets/DejaVuSans.ttf through FreeType (Cairo's default sans when the font is
+// missing); textures are PNG files, pictures SVG files rendered with librsvg. Decoded
+// images are kept for the canvas's life; a missing or broken one draws nothing.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/assets.h"
+#include "platform/canvas.h"
+
+typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
+typedef struct _cairo_font_face cairo_font_face_t;
+
+namespace tabrilo {
+
+class CairoCanvas final : public Canvas {
+ public:
+  // A transparent surface of the given size (at least 1 × 1 pixel); `assets` must outlive
+  // the canvas.
+  CairoCanvas(const Assets& assets, int width, int height);
+  ~CairoCanvas() override;
+  CairoCanvas(const CairoCanvas&) = delete;
+  CairoCanvas& operator=(const CairoCanvas&) = delete;
+
+  // A new size; the image is cleared and the transform reset (images stay loaded).
+  void resize(int width, int height);
+  // Fills the whole image with `c`, replacing what was there; resets the transform.
+  void clear(Color c);
+  // Whether the font file was loaded (else text falls back to Cairo's own sans).
+  bool has_font() const { return font_ != nullptr; }
+
+  // The pixels, for windows and tests: premultiplied ARGB32, `stride` bytes a row.
+  const std::uint8_t* pixels();
+  int stride() const;
+  int width() const { return width_; }
+  int height() const { return height_; }
+  // The colour at a pixel, unpremultiplied (transparent black outside the image).
+  Color pixel(int x, int y);
+  // Writes the image as PNG; false when the file cannot be written.
+  bool write_png(const std::string& path);
+
+  Vec2 size() const override { return {double(width_), double(height_)}; }
+
+  void save() override;
+  void restore() override;
+  void translate(double dx, double dy) override;
+  void scale(double sx, double sy) override;
+  void rotate(double radians) override;
+  void set_transform(const Affine& m) override;
+  Affine transform() const override;
+
+  void fill_rect(Rect r, Color c) override;
+  void stroke_rect(Rect r, Color c, double width) override;
+  void fill_rounded(Rect r, double radius, Color c) override;
+  void stroke_rounded(Rect r, double radius, Color c, double width) override;
+  void draw_line(Vec2 a, Vec2 b, Color c, double width) override;
+  void draw_dashed_line(Vec2 a, Vec2 b, Color c, double width, double dash,
+                        double gap) override;
+  void draw_polyline(std::span<const Vec2> points, Color c, double width) override;
+  void fill_polygon(std::span<const Vec2> points, Color c) override;
+  void draw_arc(Vec2 center, double radius, double start, double end, Color c,
+                double width) override;
+  void fill_disc(Vec2 center, double radius, Color c) override;
+  bool draw_texture(std::string_view texture, Rect r, Color tint) override;
+  void draw_text(std::string_view text, Vec2 at, double size_px, Color c) override;
+  double measure_text(std::string_view text, double size_px) override;
+
+ private:
+  struct Image;  // a decoded PNG, or an SVG with its last rasterization
+
+  void make_surface(int width, int height);
+  void heal();
+  void load_font();
+  Image* image(std::string_view texture);
+  cairo_surface_t* raster(Image& image, int width, int height);
+  void set_color(Color c);
+  void rounded_path(Rect r, double radius);
+  void stroke_with(Color c, double width);
+
+  const Assets& assets_;
+  int width_ = 0, height_ = 0;
+  cairo_surface_t* surface_ = nullptr;
+  cairo_t* cr_ = nullptr;
+  cairo_font_face_t* font_ = nullptr;
+  int depth_ = 0;  // saves not yet restored
+  std::map<std::string, std::unique_ptr<Image>, std::less<>> images_;
+};
+
+}  // namespace tabrilo

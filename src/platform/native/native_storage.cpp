@@ -1,0 +1,76 @@
+#include "platform/native/native_storage.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace tabrilo {
+
+std::string choose_data_dir(std::string_view tabrilo_data_dir, std::string_view xdg_data_home,
+                            std::string_view home) {
+  if (!tabrilo_data_dir.empty()) return std::string(tabrilo_data_dir);
+  if (!xdg_data_home.empty()) return std::string(xdg_data_home) + "/tabrilo";
+  if (!home.empty()) return std::string(home) + "/.local/share/tabrilo";
+  return ".tabrilo";
+}
+
+namespace {
+
+bool fsync_path(const std::string& path, int flags) {
+  int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = ::fsync(fd) == 0;
+  return ::close(fd) == 0 && ok;
+}
+
+}  // namespace
+
+std::string NativeStorage::path_of(std::string_view name) const {
+  return dir_ + "/" + std::string(name);
+}
+
+bool NativeStorage::exists(std::string_view name) const {
+  if (!plain_file_name(name)) return false;
+  struct stat st;
+  return ::stat(path_of(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::optional<std::string> NativeStorage::read(std::string_view name) const {
+  if (!exists(name)) return std::nullopt;
+  std::ifstream in(path_of(name), std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return bytes;
+}
+
+bool NativeStorage::write(std::string_view name, std::string_view bytes) {
+  if (!plain_file_name(name)) return false;
+  std::error_code ec;
+  std::filesystem::create_directories(dir_, ec);
+  std::FILE* f = std::fopen(path_of(name).c_str(), "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+bool NativeStorage::flush(std::string_view name) {
+  if (!plain_file_name(name)) return false;
+  return fsync_path(path_of(name), O_RDONLY);
+}
+
+bool NativeStorage::rename(std::string_view from, std::string_view to) {
+  if (!plain_file_name(from) || !plain_file_name(to)) return false;
+  if (std::rename(path_of(from).c_str(), path_of(to).c_str()) != 0) return false;
+  // The rename is durable only once the directory entry itself reaches the disk.
+  return fsync_path(dir_, O_RDONLY | O_DIRECTORY);
+}
+
+}  // namespace tabrilo
