@@ -1,8 +1,10 @@
 // serialize.cpp: encoder and guarded decoder of the binary value format.
 #include "value/serialize.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <unordered_set>
 
 namespace tabrilo {
@@ -40,10 +42,13 @@ std::int64_t unzigzag(std::uint64_t u) {
   return static_cast<std::int64_t>(u >> 1) ^ -static_cast<std::int64_t>(u & 1);
 }
 
+// Reals are written little-endian; every host the game runs on is (x86-64, wasm, arm64).
+static_assert(std::endian::native == std::endian::little);
+
 void put_real(double d, std::string& out) {
-  std::uint64_t bits;
-  std::memcpy(&bits, &d, sizeof bits);
-  for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>((bits >> (8 * i)) & 0xff));
+  char bits[sizeof d];
+  std::memcpy(bits, &d, sizeof d);
+  out.append(bits, sizeof bits);
 }
 
 void put_text(std::uint8_t tag, std::string_view text, std::string& out) {
@@ -69,14 +74,27 @@ void put_reals(std::uint8_t tag, std::initializer_list<double> reals, std::strin
 // Distinct keys of one map being read, so that a huge map costs linear time.
 class KeySet {
  public:
-  explicit KeySet(std::uint64_t expected) { keys_.reserve(expected < 64 ? expected : 64); }
+  explicit KeySet(const std::vector<MapEntry>& entries) : entries_(entries) {}
+  // Small maps (the common case) search the entries read so far; large ones hash.
   bool insert(const Key& key) {
+    if (entries_.size() < 16) {
+      for (const MapEntry& e : entries_)
+        if (e.key == key) return false;
+      return true;
+    }
+    if (keys_.empty())
+      for (const MapEntry& e : entries_) insert_code(e.key);
+    return insert_code(key);
+  }
+
+ private:
+  bool insert_code(const Key& key) {
     std::string code = key.is_int() ? "i" + std::to_string(key.as_int())
                                     : "s" + std::string(key.as_string());
     return keys_.insert(std::move(code)).second;
   }
 
- private:
+  const std::vector<MapEntry>& entries_;
   std::unordered_set<std::string> keys_;
 };
 
@@ -231,43 +249,42 @@ class Reader {
     }
     std::vector<MapEntry> entries;
     entries.reserve(n);
-    KeySet seen(n);
+    KeySet seen(entries);
     for (std::uint64_t i = 0; i < n && !failed(); ++i) {
       std::size_t at = pos_;
       if (!count_element()) break;
-      Value k = value_key();
-      if (failed()) break;
-      Key key = k.is_int() ? Key(k.as_int()) : Key(k.as_string());
-      if (!seen.insert(key)) {
+      std::optional<Key> key = read_key();
+      if (!key) break;
+      if (!seen.insert(*key)) {
         pos_ = at;
         fail("duplicate map key");
         break;
       }
       Value v = value(depth + 1);
       if (failed()) break;
-      entries.push_back(MapEntry{std::move(key), std::move(v)});
+      entries.push_back(MapEntry{std::move(*key), std::move(v)});
     }
     return failed() ? Value() : Value::map(std::move(entries));
   }
 
-  Value value_key() {
+  std::optional<Key> read_key() {
     std::uint8_t tag;
-    if (!byte(tag)) return {};
+    if (!byte(tag)) return std::nullopt;
     if (tag == INTEGER) {
       std::uint64_t u;
-      if (!varint(u)) return {};
-      return Value(unzigzag(u));
+      if (!varint(u)) return std::nullopt;
+      return Key(unzigzag(u));
     }
     if (tag == STRING) {
       std::uint64_t n;
-      if (!length(n)) return {};
+      if (!length(n)) return std::nullopt;
       std::string_view text = in_.substr(pos_, n);
       pos_ += n;
-      return Value(text);
+      return Key(text);
     }
     --pos_;
     fail("a map key must be an integer or a string");
-    return {};
+    return std::nullopt;
   }
 
   std::string_view in_;
@@ -326,6 +343,7 @@ void serialize_into(const Value& v, std::string& out) {
 
 std::string serialize(const Value& v) {
   std::string out;
+  out.reserve(256);
   serialize_into(v, out);
   return out;
 }

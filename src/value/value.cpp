@@ -61,7 +61,13 @@ Value Value::map(std::vector<MapEntry> entries) {
   v.kind_ = Kind::map;
   v.h_ = new_heap(Kind::map);
   if (entries.size() <= 16) {
-    v.h_->entries.reserve(entries.size());
+    bool unique = true;
+    for (std::size_t i = 1; i < entries.size() && unique; ++i)
+      for (std::size_t j = 0; j < i && unique; ++j) unique = !(entries[i].key == entries[j].key);
+    if (unique) {
+      v.h_->entries = std::move(entries);
+      return v;
+    }
     for (auto& e : entries) v.set(std::move(e.key), std::move(e.value));
     return v;
   }
