@@ -88,7 +88,7 @@ def bevelled(sdf, px, py, base, width, strength):
 def block(size=128):
     """A unit block face: a rounded square with a soft bevel and a gentle gloss."""
     c = size / 2
-    half = size / 2 - 0.5
+    half = size / 2  # edge to edge: the face covers the block's whole square
     radius = 0.15 * size  # matches the rounding of the edge box drawn beneath the face
 
     def sdf(x, y):
