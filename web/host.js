@@ -60,7 +60,7 @@
   window.addEventListener('keydown', function (e) {
     var game = window.Module;
     if (!game || !game.tabriloKey) return;
-    if (game.tabriloKey(e.key, e.ctrlKey || e.metaKey, e.shiftKey, e.repeat)) e.preventDefault();
+    if (game.tabriloKey(e.key, e.ctrlKey, e.shiftKey, e.metaKey, e.repeat)) e.preventDefault();
   });
 
   // The same state record as the automation driver's `state`, as a JSON string.

@@ -1,0 +1,170 @@
+#include "platform/web/web_canvas.h"
+
+#include <cmath>
+
+#include "platform/assets.h"
+#include "platform/web/web_js.h"
+
+namespace tabrilo {
+namespace {
+
+bool finite(double v) { return std::isfinite(v); }
+bool finite(Vec2 p) { return finite(p.x) && finite(p.y); }
+bool finite(Rect r) { return finite(r.x) && finite(r.y) && finite(r.w) && finite(r.h); }
+bool finite(Color c) { return finite(c.r) && finite(c.g) && finite(c.b) && finite(c.a); }
+
+}  // namespace
+
+void WebCanvas::begin_frame() {
+  tabrilo_web_begin_frame();
+  current_ = Affine{};
+  stack_.clear();
+  dirty_ = false;
+}
+
+Vec2 WebCanvas::size() const {
+  return {double(tabrilo_web_canvas_width()), double(tabrilo_web_canvas_height())};
+}
+
+void WebCanvas::apply() {
+  if (!dirty_) return;
+  tabrilo_web_set_transform(current_.xx, current_.yx, current_.xy, current_.yy, current_.x0,
+                            current_.y0);
+  dirty_ = false;
+}
+
+void WebCanvas::save() { stack_.push_back(current_); }
+
+void WebCanvas::restore() {
+  if (stack_.empty()) return;
+  current_ = stack_.back();
+  stack_.pop_back();
+  dirty_ = true;
+}
+
+void WebCanvas::translate(double dx, double dy) {
+  if (!finite(dx) || !finite(dy)) return;
+  current_ = current_.after(Affine::translation(dx, dy));
+  dirty_ = true;
+}
+
+void WebCanvas::scale(double sx, double sy) {
+  if (!finite(sx) || !finite(sy) || sx == 0 || sy == 0) return;
+  current_ = current_.after(Affine::scaling(sx, sy));
+  dirty_ = true;
+}
+
+void WebCanvas::rotate(double radians) {
+  if (!finite(radians)) return;
+  current_ = current_.after(Affine::rotation(radians));
+  dirty_ = true;
+}
+
+void WebCanvas::set_transform(const Affine& m) {
+  double det = m.xx * m.yy - m.xy * m.yx;
+  if (!finite(det) || det == 0 || !finite(m.x0) || !finite(m.y0)) return;
+  current_ = m;
+  dirty_ = true;
+}
+
+void WebCanvas::fill_rect(Rect r, Color c) {
+  if (!finite(r) || !finite(c)) return;
+  apply();
+  tabrilo_web_fill_rect(r.x, r.y, r.w, r.h, c.r, c.g, c.b, c.a);
+}
+
+void WebCanvas::stroke_rect(Rect r, Color c, double width) {
+  if (!finite(r) || !finite(c) || !finite(width)) return;
+  apply();
+  tabrilo_web_stroke_rect(r.x, r.y, r.w, r.h, c.r, c.g, c.b, c.a, width);
+}
+
+void WebCanvas::fill_rounded(Rect r, double radius, Color c) {
+  if (!finite(r) || !finite(c)) return;
+  apply();
+  tabrilo_web_rounded(r.x, r.y, r.w, r.h, finite(radius) ? radius : 0, c.r, c.g, c.b, c.a, 0, 0);
+}
+
+void WebCanvas::stroke_rounded(Rect r, double radius, Color c, double width) {
+  if (!finite(r) || !finite(c) || !finite(width)) return;
+  apply();
+  tabrilo_web_rounded(r.x, r.y, r.w, r.h, finite(radius) ? radius : 0, c.r, c.g, c.b, c.a, width,
+                      1);
+}
+
+void WebCanvas::draw_line(Vec2 a, Vec2 b, Color c, double width) {
+  if (!finite(a) || !finite(b) || !finite(c) || !finite(width)) return;
+  apply();
+  tabrilo_web_line(a.x, a.y, b.x, b.y, c.r, c.g, c.b, c.a, width, 0, 0);
+}
+
+void WebCanvas::draw_dashed_line(Vec2 a, Vec2 b, Color c, double width, double dash,
+                                 double gap) {
+  if (!finite(a) || !finite(b) || !finite(c) || !finite(width) || !finite(dash) || !finite(gap))
+    return;
+  if (dash <= 0 || gap <= 0) return draw_line(a, b, c, width);
+  apply();
+  tabrilo_web_line(a.x, a.y, b.x, b.y, c.r, c.g, c.b, c.a, width, dash, gap);
+}
+
+void WebCanvas::draw_polyline(std::span<const Vec2> points, Color c, double width) {
+  if (points.size() < 2 || !finite(c) || !finite(width)) return;
+  points_.clear();
+  for (Vec2 p : points) {
+    if (!finite(p)) return;
+    points_.push_back(p.x);
+    points_.push_back(p.y);
+  }
+  apply();
+  tabrilo_web_path(points_.data(), static_cast<int>(points.size()), c.r, c.g, c.b, c.a, width, 0);
+}
+
+void WebCanvas::fill_polygon(std::span<const Vec2> points, Color c) {
+  if (points.size() < 3 || !finite(c)) return;
+  points_.clear();
+  for (Vec2 p : points) {
+    if (!finite(p)) return;
+    points_.push_back(p.x);
+    points_.push_back(p.y);
+  }
+  apply();
+  tabrilo_web_path(points_.data(), static_cast<int>(points.size()), c.r, c.g, c.b, c.a, 0, 1);
+}
+
+void WebCanvas::draw_arc(Vec2 center, double radius, double start, double end, Color c,
+                         double width) {
+  if (!finite(center) || !finite(radius) || !finite(start) || !finite(end) || !finite(width) ||
+      !finite(c) || radius <= 0)
+    return;
+  apply();
+  tabrilo_web_arc(center.x, center.y, radius, start, end, c.r, c.g, c.b, c.a, width, 0);
+}
+
+void WebCanvas::fill_disc(Vec2 center, double radius, Color c) {
+  if (!finite(center) || !finite(radius) || !finite(c) || radius <= 0) return;
+  apply();
+  tabrilo_web_arc(center.x, center.y, radius, 0, 0, c.r, c.g, c.b, c.a, 0, 1);
+}
+
+bool WebCanvas::draw_texture(std::string_view texture, Rect r, Color tint) {
+  if (!finite(r) || !finite(tint) || r.w == 0 || r.h == 0) return false;
+  std::string path = asset_relative_path(texture);
+  if (path.empty()) return false;
+  apply();
+  return tabrilo_web_texture(path.data(), static_cast<int>(path.size()), r.x, r.y, r.w, r.h,
+                             tint.r, tint.g, tint.b, tint.a) != 0;
+}
+
+void WebCanvas::draw_text(std::string_view text, Vec2 at, double size_px, Color c) {
+  if (text.empty() || !finite(at) || !finite(c) || !finite(size_px) || size_px <= 0) return;
+  apply();
+  tabrilo_web_text(text.data(), static_cast<int>(text.size()), at.x, at.y, size_px, c.r, c.g, c.b,
+                   c.a);
+}
+
+double WebCanvas::measure_text(std::string_view text, double size_px) {
+  if (text.empty() || !finite(size_px) || size_px <= 0) return 0;
+  return tabrilo_web_measure_text(text.data(), static_cast<int>(text.size()), size_px);
+}
+
+}  // namespace tabrilo

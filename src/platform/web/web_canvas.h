@@ -1,0 +1,53 @@
+// WebCanvas: the Canvas drawn on the page's <canvas> through its 2D context. The transform
+// stack is kept here and handed to the context before each call; textures, pictures and
+// the font come from the preloaded package and are drawn once the browser decoded them.
+#pragma once
+
+#include <vector>
+
+#include "platform/canvas.h"
+
+namespace tabrilo {
+
+class WebCanvas final : public Canvas {
+ public:
+  // Starts a frame: the page canvas cleared, the transform reset. Its size is the page
+  // canvas's backing size in device pixels.
+  void begin_frame();
+
+  Vec2 size() const override;
+
+  void save() override;
+  void restore() override;
+  void translate(double dx, double dy) override;
+  void scale(double sx, double sy) override;
+  void rotate(double radians) override;
+  void set_transform(const Affine& m) override;
+  Affine transform() const override { return current_; }
+
+  void fill_rect(Rect r, Color c) override;
+  void stroke_rect(Rect r, Color c, double width) override;
+  void fill_rounded(Rect r, double radius, Color c) override;
+  void stroke_rounded(Rect r, double radius, Color c, double width) override;
+  void draw_line(Vec2 a, Vec2 b, Color c, double width) override;
+  void draw_dashed_line(Vec2 a, Vec2 b, Color c, double width, double dash,
+                        double gap) override;
+  void draw_polyline(std::span<const Vec2> points, Color c, double width) override;
+  void fill_polygon(std::span<const Vec2> points, Color c) override;
+  void draw_arc(Vec2 center, double radius, double start, double end, Color c,
+                double width) override;
+  void fill_disc(Vec2 center, double radius, Color c) override;
+  bool draw_texture(std::string_view texture, Rect r, Color tint) override;
+  void draw_text(std::string_view text, Vec2 at, double size_px, Color c) override;
+  double measure_text(std::string_view text, double size_px) override;
+
+ private:
+  void apply();  // hands the current transform to the context when it changed
+
+  Affine current_;
+  std::vector<Affine> stack_;
+  bool dirty_ = true;
+  std::vector<double> points_;  // scratch for paths
+};
+
+}  // namespace tabrilo

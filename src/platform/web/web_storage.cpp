@@ -1,0 +1,58 @@
+#include "platform/web/web_storage.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "platform/web/web_js.h"
+
+namespace tabrilo {
+
+void mount_web_storage(const std::string& dir) { tabrilo_web_storage_mount(dir.c_str()); }
+bool web_storage_ready() { return tabrilo_web_storage_ready() != 0; }
+bool web_storage_idle() { return tabrilo_web_storage_idle() != 0; }
+
+std::string WebStorage::path_of(std::string_view name) const {
+  return dir_ + "/" + std::string(name);
+}
+
+bool WebStorage::exists(std::string_view name) const {
+  if (!plain_file_name(name)) return false;
+  std::ifstream in(path_of(name), std::ios::binary);
+  return in.good();
+}
+
+std::optional<std::string> WebStorage::read(std::string_view name) const {
+  if (!plain_file_name(name)) return std::nullopt;
+  std::ifstream in(path_of(name), std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return bytes.str();
+}
+
+bool WebStorage::write(std::string_view name, std::string_view bytes) {
+  if (!plain_file_name(name)) return false;
+  {
+    std::ofstream out(path_of(name), std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    if (!out) return false;
+  }
+  return persist();
+}
+
+// The in-memory file is complete once written; durability comes from `persist`.
+bool WebStorage::flush(std::string_view name) { return exists(name); }
+
+bool WebStorage::rename(std::string_view from, std::string_view to) {
+  if (!plain_file_name(from) || !plain_file_name(to)) return false;
+  if (std::rename(path_of(from).c_str(), path_of(to).c_str()) != 0) return false;
+  return persist();
+}
+
+bool WebStorage::persist() { return tabrilo_web_storage_sync() != 0; }
+
+}  // namespace tabrilo

@@ -1,0 +1,36 @@
+// WebStorage: the data directory in the browser, a folder of Emscripten's file system
+// backed by IndexedDB. `mount_web_storage` loads it from IndexedDB before the game
+// starts; every write, rename and `persist` copies it back (and so does the page being
+// hidden), so a reload right after a save finds the file.
+#pragma once
+
+#include <string>
+
+#include "platform/storage.h"
+
+namespace tabrilo {
+
+// Mounts the IndexedDB-backed folder and starts loading it; `web_storage_ready` turns
+// true when the load has finished (successfully or not).
+void mount_web_storage(const std::string& dir);
+bool web_storage_ready();
+// Whether every copy to IndexedDB asked for so far has finished.
+bool web_storage_idle();
+
+class WebStorage final : public Storage {
+ public:
+  explicit WebStorage(std::string dir) : dir_(std::move(dir)) {}
+
+  bool exists(std::string_view name) const override;
+  std::optional<std::string> read(std::string_view name) const override;
+  bool write(std::string_view name, std::string_view bytes) override;
+  bool flush(std::string_view name) override;
+  bool rename(std::string_view from, std::string_view to) override;
+  bool persist() override;
+  std::string path_of(std::string_view name) const override;
+
+ private:
+  std::string dir_;
+};
+
+}  // namespace tabrilo
