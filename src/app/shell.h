@@ -1,0 +1,31 @@
+// shell.h: what every native shell of the `tabrilo` executable shares: the view it shows,
+// where its assets and data live, and the entry of the desktop window.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/platform.h"
+#include "surface/view.h"
+
+namespace tabrilo {
+
+// Builds the game's view over a platform; the shells call it at start and on reopen.
+using ViewFactory = std::function<std::unique_ptr<View>(const Platform&)>;
+
+// The game's view (the demonstration view until the real one arrives).
+std::unique_ptr<View> make_game_view(const Platform& platform);
+
+// The assets folder: $TABRILO_ASSETS, else assets/ beside the executable, else the
+// source tree's.
+std::string default_assets_dir(const char* argv0);
+// The data directory: $TABRILO_DATA_DIR, else $XDG_DATA_HOME/tabrilo, else
+// ~/.local/share/tabrilo.
+std::string default_data_dir();
+
+// The desktop window (desktop_main.cpp): runs until the window closes and answers the
+// process's exit status.
+int run_desktop(int argc, char** argv, const ViewFactory& make_view);
+
+}  // namespace tabrilo
