@@ -88,7 +88,7 @@ inline double hue_of(Color c) {
   return h < 0 ? h + 1 : h;
 }
 // "#rrggbb" or "#rrggbbaa" (the '#' optional); opaque black for anything else.
-inline Color hex_color(std::string_view s) {
+constexpr Color hex_color(std::string_view s) {
   if (!s.empty() && s.front() == '#') s.remove_prefix(1);
   if (s.size() != 6 && s.size() != 8) return {0, 0, 0, 1};
   double ch[4] = {0, 0, 0, 1};
@@ -106,7 +106,7 @@ inline Color hex_color(std::string_view s) {
   }
   return {ch[0], ch[1], ch[2], ch[3]};
 }
-inline Color with_alpha(Color c, double a) { return {c.r, c.g, c.b, a}; }
+constexpr Color with_alpha(Color c, double a) { return {c.r, c.g, c.b, a}; }
 
 inline constexpr Color WHITE{1, 1, 1, 1};
 inline constexpr Color BLACK{0, 0, 0, 1};
