@@ -9,8 +9,6 @@
 // Sections: colours · pigments · painting · colour laws · twins.
 #pragma once
 
-#include <string_view>
-
 #include "model/nodes.h"
 #include "value/value.h"
 
@@ -20,9 +18,10 @@ struct Model;
 
 // ---- colours -----------------------------------------------------------------------
 
-// "#rrggbb" as an opaque colour (transparent when malformed).
-Color hex_color(std::string_view hex);
-// The colour of a node without `color`: "#b8a5da" for a variable, "#85cddd" otherwise.
+// The face of a "?" block without `color` ("#b8a5da"); other nodes default to
+// VALUE_COLOR ("#85cddd", evaluation.h).
+inline const Color VARIABLE_COLOR{0xb8 / 255.0, 0xa5 / 255.0, 0xda / 255.0, 1};
+// The colour of a node without `color`: VARIABLE_COLOR for a variable, else VALUE_COLOR.
 Color default_color(const Value& n);
 // The opaque colour of a map's three `rgb` channels, clamped; transparent otherwise.
 Color rgb_color(const Value& v);
