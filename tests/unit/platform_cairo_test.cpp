@@ -1,0 +1,270 @@
+// The Cairo canvas, checked at known pixels of tiny images: shapes, the transform stack,
+// textures tinted by multiplication with their alpha kept, SVG pictures, the font, PNG
+// output, and calls that must not break the drawing that follows them.
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <numbers>
+#include <string>
+
+#include "platform/cairo/cairo_canvas.h"
+#include "platform/cairo/utf8.h"
+#include "platform/native/native_assets.h"
+
+namespace tabrilo {
+namespace {
+
+constexpr Color RED{1, 0, 0, 1};
+constexpr Color BLUE{0, 0, 1, 1};
+constexpr Color CLEAR{0, 0, 0, 0};
+
+// Assets held in memory, as a test fixture.
+class MapAssets final : public Assets {
+ public:
+  std::map<std::string, std::string> files;
+  std::optional<std::string> read(std::string_view path) const override {
+    auto it = files.find(asset_relative_path(path));
+    if (it == files.end()) return std::nullopt;
+    return it->second;
+  }
+};
+
+cairo_status_t append_bytes(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+// A PNG of premultiplied ARGB pixels, one row.
+std::string png_row(std::initializer_list<std::uint32_t> argb) {
+  int w = static_cast<int>(argb.size());
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, 1);
+  cairo_surface_flush(s);
+  auto* data = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(s));
+  int i = 0;
+  for (std::uint32_t p : argb) data[i++] = p;
+  cairo_surface_mark_dirty(s);
+  std::string bytes;
+  cairo_surface_write_to_png_stream(s, append_bytes, &bytes);
+  cairo_surface_destroy(s);
+  return bytes;
+}
+
+void expect_pixel(CairoCanvas& c, int x, int y, Color want, double tolerance = 1.5 / 255) {
+  Color got = c.pixel(x, y);
+  EXPECT_NEAR(got.a, want.a, tolerance) << "alpha at " << x << "," << y;
+  if (want.a > 0) {
+    EXPECT_NEAR(got.r, want.r, tolerance) << "red at " << x << "," << y;
+    EXPECT_NEAR(got.g, want.g, tolerance) << "green at " << x << "," << y;
+    EXPECT_NEAR(got.b, want.b, tolerance) << "blue at " << x << "," << y;
+  }
+}
+
+TEST(CairoCanvas, ShapesLandOnTheirPixels) {
+  MapAssets none;
+  CairoCanvas c(none, 40, 40);
+  c.fill_rect({2, 2, 4, 4}, RED);
+  expect_pixel(c, 3, 3, RED);
+  expect_pixel(c, 7, 3, CLEAR);
+
+  c.fill_disc({30, 10}, 5, BLUE);
+  expect_pixel(c, 30, 10, BLUE);
+  expect_pixel(c, 30, 3, CLEAR);
+
+  c.fill_rounded({0, 20, 20, 20}, 8, RED);
+  expect_pixel(c, 10, 30, RED);
+  expect_pixel(c, 0, 20, CLEAR);  // the corner is cut off
+
+  Vec2 triangle[] = {{22, 22}, {38, 22}, {22, 38}};
+  c.fill_polygon(triangle, BLUE);
+  expect_pixel(c, 25, 25, BLUE);
+  expect_pixel(c, 36, 36, CLEAR);
+}
+
+TEST(CairoCanvas, StrokesDashesAndArcsGoWhereAsked) {
+  MapAssets none;
+  CairoCanvas c(none, 40, 40);
+  // Dashes of 6 px with gaps of 4 px from x = 0.
+  c.draw_dashed_line({0, 5}, {40, 5}, RED, 2, 6, 4);
+  expect_pixel(c, 3, 5, RED);
+  expect_pixel(c, 8, 5, CLEAR);
+  expect_pixel(c, 13, 5, RED);
+
+  // Angles turn clockwise on screen: 0 to pi is the lower half of the circle.
+  c.draw_arc({20, 25}, 10, 0, std::numbers::pi, BLUE, 2);
+  expect_pixel(c, 20, 34, BLUE);
+  expect_pixel(c, 20, 15, CLEAR);
+
+  c.stroke_rect({30, 10, 8, 8}, RED, 2);
+  expect_pixel(c, 30, 14, RED);
+  expect_pixel(c, 34, 14, CLEAR);  // hollow
+
+  Vec2 line[] = {{0, 38}, {10, 38}, {10, 30}};
+  c.draw_polyline(line, BLUE, 2);
+  expect_pixel(c, 5, 38, BLUE);
+  expect_pixel(c, 10, 33, BLUE);
+  expect_pixel(c, 5, 33, CLEAR);
+}
+
+TEST(CairoCanvas, TransformStackAppliesAndRestores) {
+  MapAssets none;
+  CairoCanvas c(none, 30, 30);
+  c.save();
+  c.translate(20, 10);
+  c.rotate(std::numbers::pi / 2);  // x now runs down the screen
+  c.fill_rect({0, 0, 10, 2}, BLUE);  // lands at x in [18, 20], y in [10, 20]
+  c.restore();
+  expect_pixel(c, 19, 15, BLUE);
+  expect_pixel(c, 25, 11, CLEAR);
+  EXPECT_EQ(c.transform(), Affine{});
+  c.set_transform(Affine::scaling(2, 2));
+  c.fill_rect({1, 12, 1, 1}, RED);  // pixels 2..3, 24..25
+  expect_pixel(c, 3, 25, RED);
+  c.reset_transform();
+  EXPECT_EQ(c.transform(), Affine{});
+}
+
+TEST(CairoCanvas, TintMultipliesColourAndKeepsAlpha) {
+  MapAssets assets;
+  // An opaque texel (200, 100, 40) and a half-transparent white one.
+  assets.files["t.png"] = png_row({0xFFC86428u, 0x80808080u});
+  CairoCanvas c(assets, 20, 10);
+  Color tint{0.5, 1, 0.25, 1};
+  ASSERT_TRUE(c.draw_texture("t.png", {0, 0, 20, 10}, tint));
+  expect_pixel(c, 2, 5, {200 / 255.0 * 0.5, 100 / 255.0, 40 / 255.0 * 0.25, 1}, 2.0 / 255);
+  expect_pixel(c, 17, 5, {0.5, 1, 0.25, 128 / 255.0}, 3.0 / 255);
+
+  // White leaves the texture as it is; the tint's alpha fades it.
+  c.clear(CLEAR);
+  ASSERT_TRUE(c.draw_texture("t.png", {0, 0, 20, 10}, {1, 1, 1, 0.5}));
+  expect_pixel(c, 2, 5, {200 / 255.0, 100 / 255.0, 40 / 255.0, 0.5}, 3.0 / 255);
+}
+
+TEST(CairoCanvas, SvgPicturesFillTheirRectangle) {
+  MapAssets assets;
+  assets.files["materials/half.svg"] =
+      "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
+      "<rect x='0' y='0' width='5' height='10' fill='#0000ff'/></svg>";
+  CairoCanvas c(assets, 40, 20);
+  // Stretched over 40 × 20: the left half is blue.
+  ASSERT_TRUE(c.draw_texture("assets/materials/half.svg", {0, 0, 40, 20}, WHITE));
+  expect_pixel(c, 10, 10, BLUE);
+  expect_pixel(c, 30, 10, CLEAR);
+  // Tinted like a texture.
+  c.clear(CLEAR);
+  ASSERT_TRUE(c.draw_texture("materials/half.svg", {0, 0, 40, 20}, {1, 1, 0.5, 1}));
+  expect_pixel(c, 10, 10, {0, 0, 0.5, 1}, 2.0 / 255);
+}
+
+TEST(CairoCanvas, MissingOrBrokenImagesDrawNothing) {
+  MapAssets assets;
+  assets.files["broken.png"] = "not a png";
+  assets.files["broken.svg"] = "<svg";
+  CairoCanvas c(assets, 10, 10);
+  EXPECT_FALSE(c.draw_texture("missing.png", {0, 0, 10, 10}, WHITE));
+  EXPECT_FALSE(c.draw_texture("broken.png", {0, 0, 10, 10}, WHITE));
+  EXPECT_FALSE(c.draw_texture("broken.svg", {0, 0, 10, 10}, WHITE));
+  EXPECT_FALSE(c.draw_texture("../escape.png", {0, 0, 10, 10}, WHITE));
+  expect_pixel(c, 5, 5, CLEAR);
+}
+
+TEST(CairoCanvas, TextUsesTheGameFontAndMeasuresItsAdvance) {
+  NativeAssets assets(TABRILO_ASSET_DIR);
+  CairoCanvas c(assets, 120, 40);
+  ASSERT_TRUE(c.has_font());
+  double w10 = c.measure_text("Tabrilo", 10);
+  EXPECT_GT(w10, 20);
+  EXPECT_NEAR(c.measure_text("Tabrilo", 20), 2 * w10, 1.0);
+  EXPECT_LT(c.measure_text("iii", 20), c.measure_text("WWW", 20));
+  EXPECT_EQ(c.measure_text("", 20), 0);
+
+  c.draw_text("WWW", {10, 30}, 24, BLUE);
+  int inked = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 120; ++x) {
+      if (c.pixel(x, y).a < 0.5) continue;
+      ++inked;
+      EXPECT_GE(x, 9);  // nothing left of the start
+      EXPECT_LE(y, 31);  // nothing below the baseline for capitals
+    }
+  EXPECT_GT(inked, 50);
+}
+
+TEST(CairoCanvas, WithoutTheFontTextStillDraws) {
+  MapAssets none;
+  CairoCanvas c(none, 60, 30);
+  EXPECT_FALSE(c.has_font());
+  EXPECT_GT(c.measure_text("abc", 20), 0);
+}
+
+TEST(CairoCanvas, BadCallsDoNotBreakLaterDrawing) {
+  MapAssets none;
+  CairoCanvas c(none, 10, 10);
+  // Each of these would leave a raw Cairo context in an error state.
+  c.draw_text("bad \xC3\x28 utf-8 \xF0\x9F", {0, 8}, 8, RED);
+  c.measure_text("\xFF\xFE", 8);
+  c.restore();
+  c.scale(0, 0);
+  c.set_transform({0, 0, 0, 0, 0, 0});
+  c.fill_rect({NAN, 0, 5, 5}, RED);
+  c.fill_disc({1, 1}, INFINITY, RED);
+  c.draw_line({0, 0}, {NAN, 1}, RED, 1);
+  c.clear(CLEAR);
+  c.fill_rect({0, 0, 10, 10}, BLUE);
+  expect_pixel(c, 5, 5, BLUE);
+}
+
+TEST(CairoCanvas, WritesPngsAndReportsAnUnwritablePath) {
+  MapAssets none;
+  CairoCanvas c(none, 8, 6);
+  c.fill_rect({0, 0, 8, 6}, RED);
+  std::string path = (std::filesystem::temp_directory_path() /
+                      ("tabrilo-shot-" + std::to_string(::getpid()) + ".png")).string();
+  ASSERT_TRUE(c.write_png(path));
+  std::ifstream in(path, std::ios::binary);
+  std::string head(8, '\0');
+  in.read(head.data(), 8);
+  EXPECT_EQ(head, "\x89PNG\r\n\x1a\n");
+  std::remove(path.c_str());
+  EXPECT_FALSE(c.write_png("/nonexistent-dir-for-tabrilo/shot.png"));
+}
+
+TEST(CairoCanvas, ResizeClearsAndKeepsImages) {
+  MapAssets assets;
+  assets.files["t.png"] = png_row({0xFF0000FFu});
+  CairoCanvas c(assets, 4, 4);
+  c.fill_rect({0, 0, 4, 4}, RED);
+  c.resize(12, 5);
+  EXPECT_EQ(c.width(), 12);
+  EXPECT_EQ(c.height(), 5);
+  expect_pixel(c, 1, 1, CLEAR);
+  ASSERT_TRUE(c.draw_texture("t.png", {0, 0, 12, 5}, WHITE));
+  expect_pixel(c, 11, 4, BLUE);
+  c.resize(0, -3);  // clamped to one pixel
+  EXPECT_EQ(c.width(), 1);
+}
+
+TEST(Utf8, MalformedSequencesBecomeReplacementCharacters) {
+  struct Case {
+    std::string in, want;
+  } cases[] = {
+      {"plain", "plain"},
+      {"h\xC3\xA9", "h\xC3\xA9"},
+      {"\xE2\x88\x92", "\xE2\x88\x92"},           // "−"
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},   // four bytes
+      {"\xC3", "\xEF\xBF\xBD"},                   // cut short
+      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},   // overlong
+      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate
+      {std::string("a\0b", 3), "a\xEF\xBF\xBD" "b"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(valid_utf8(c.in), c.want);
+}
+
+}  // namespace
+}  // namespace tabrilo

@@ -1,0 +1,154 @@
+// Native files and assets: the data directory's place, saving through a rename, and
+// asset paths that cannot leave the assets folder.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/native/native_assets.h"
+#include "platform/native/native_storage.h"
+#include "platform/native/system_clock.h"
+
+namespace tabrilo {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh directory under the system's temporary folder, removed afterwards.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "tabrilo-test-XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data()) ? pattern : "";
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+TEST(DataDir, ChosenFromTheEnvironmentInOrder) {
+  struct Case {
+    const char *tabrilo, *xdg, *home, *want;
+  } cases[] = {
+      {"/t", "/x", "/h", "/t"},
+      {"", "/x", "/h", "/x/tabrilo"},
+      {"", "", "/h", "/h/.local/share/tabrilo"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(choose_data_dir(c.tabrilo, c.xdg, c.home), c.want);
+}
+
+TEST(NativeStorage, SavesThroughATemporaryFileIntoANewDirectory) {
+  TempDir tmp;
+  std::string dir = tmp.path() + "/deep/data";  // created on the first write
+  NativeStorage s(dir);
+  EXPECT_FALSE(s.exists("p.save"));
+  EXPECT_FALSE(s.read("p.save").has_value());
+  ASSERT_TRUE(s.write("p.save.tmp", std::string("a\0b", 3)));
+  ASSERT_TRUE(s.flush("p.save.tmp"));
+  ASSERT_TRUE(s.rename("p.save.tmp", "p.save"));
+  EXPECT_FALSE(s.exists("p.save.tmp"));
+  EXPECT_EQ(s.read("p.save").value_or(""), std::string("a\0b", 3));
+  // A rename replaces the old file whole.
+  ASSERT_TRUE(s.write("p.save.tmp", "new"));
+  ASSERT_TRUE(s.rename("p.save.tmp", "p.save"));
+  EXPECT_EQ(s.read("p.save").value_or(""), "new");
+  EXPECT_EQ(s.path_of("p.save"), dir + "/p.save");
+  EXPECT_TRUE(s.persist());
+}
+
+TEST(NativeStorage, RefusesNamesThatLeaveTheDirectoryAndReportsFailures) {
+  TempDir tmp;
+  NativeStorage s(tmp.path() + "/d");
+  for (const char* bad : {"", ".", "..", "../escape", "a/b", "/etc/passwd"}) {
+    EXPECT_FALSE(s.write(bad, "x")) << bad;
+    EXPECT_FALSE(s.exists(bad)) << bad;
+    EXPECT_FALSE(s.rename("x", bad)) << bad;
+  }
+  EXPECT_FALSE(fs::exists(tmp.path() + "/escape"));
+  EXPECT_FALSE(s.flush("missing"));
+  EXPECT_FALSE(s.rename("missing", "other"));
+  // A directory where the file should be cannot be read or written as one.
+  fs::create_directories(tmp.path() + "/d/sub");
+  EXPECT_FALSE(s.exists("sub"));
+  EXPECT_FALSE(s.read("sub").has_value());
+  EXPECT_FALSE(s.write("sub", "x"));
+}
+
+TEST(NativeStorage, ADataDirectoryThatCannotBeMadeFailsEveryWrite) {
+  TempDir tmp;
+  std::ofstream(tmp.path() + "/file") << "in the way";
+  NativeStorage s(tmp.path() + "/file/data");  // a file stands where the folder would go
+  EXPECT_FALSE(s.write("p.save", "x"));
+  EXPECT_FALSE(s.flush("p.save"));
+  EXPECT_FALSE(s.exists("p.save"));
+}
+
+TEST(AssetPaths, StayInsideTheAssetsFolder) {
+  struct Case {
+    const char *path, *want;
+  } cases[] = {
+      {"materials/wheel.svg", "materials/wheel.svg"},
+      {"assets/materials/wheel.svg", "materials/wheel.svg"},
+      {"DejaVuSans.ttf", "DejaVuSans.ttf"},
+      {"", ""},
+      {"assets/", ""},
+      {"/etc/passwd", ""},
+      {"../secret", ""},
+      {"materials/../../secret", ""},
+      {"materials/./wheel.svg", ""},
+      {"materials//wheel.svg", ""},
+      {"materials\\wheel.svg", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(asset_relative_path(c.path), c.want) << c.path;
+}
+
+TEST(NativeAssets, ReadsFilesOnlyInsideItsRoot) {
+  TempDir tmp;
+  fs::create_directories(tmp.path() + "/assets/materials");
+  std::ofstream(tmp.path() + "/assets/materials/a.txt") << "inside";
+  std::ofstream(tmp.path() + "/outside.txt") << "outside";
+  NativeAssets assets(tmp.path() + "/assets");
+  EXPECT_EQ(assets.read("materials/a.txt").value_or(""), "inside");
+  EXPECT_EQ(assets.read("assets/materials/a.txt").value_or(""), "inside");
+  EXPECT_FALSE(assets.read("../outside.txt").has_value());
+  EXPECT_FALSE(assets.read("materials").has_value());
+  EXPECT_FALSE(assets.read("materials/none.png").has_value());
+}
+
+TEST(NativeAssets, FolderFoundByOverrideThenBesideTheExecutableThenSourceTree) {
+  TempDir tmp;
+  fs::create_directories(tmp.path() + "/bin/assets");
+  std::ofstream(tmp.path() + "/bin/assets/DejaVuSans.ttf") << "font";
+  std::string exe = tmp.path() + "/bin/tabrilo";
+  EXPECT_EQ(find_assets_dir("/over", exe, "/src/assets"), "/over");
+  EXPECT_EQ(find_assets_dir("", exe, "/src/assets"), tmp.path() + "/bin/assets");
+  // One level up, as for build/src/app/tabrilo beside build/assets.
+  EXPECT_EQ(find_assets_dir("", tmp.path() + "/bin/app/tabrilo", "/src/assets"),
+            tmp.path() + "/bin/assets");
+  EXPECT_EQ(find_assets_dir("", tmp.path() + "/elsewhere/tabrilo", "/src/assets"),
+            "/src/assets");
+}
+
+TEST(SystemClock, RedrawTimerComesDueOnlyAfterItsDelay) {
+  SystemClock clock;
+  EXPECT_FALSE(clock.redraw_in_ms().has_value());
+  clock.schedule_redraw(3600);
+  EXPECT_FALSE(clock.take_due_redraw());
+  EXPECT_GT(clock.redraw_in_ms().value_or(0), 3590 * 1000);
+  clock.schedule_redraw(0);
+  EXPECT_TRUE(clock.take_due_redraw());
+  EXPECT_FALSE(clock.take_due_redraw());
+  EXPECT_GT(clock.wall_seconds(), 1.7e9);
+}
+
+}  // namespace
+}  // namespace tabrilo
