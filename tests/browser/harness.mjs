@@ -64,11 +64,11 @@ export async function launch() {
   });
 }
 
-// Counts the Web Audio sources the page starts, and keeps the console's warnings.
+// Counts the Web Audio buffer sources the page starts (clips, music, generated sounds).
 export const AUDIO_PROBE = () => {
   window.__startedSources = 0;
-  const start = AudioScheduledSourceNode.prototype.start;
-  AudioScheduledSourceNode.prototype.start = function (...args) {
+  const start = AudioBufferSourceNode.prototype.start;
+  AudioBufferSourceNode.prototype.start = function (...args) {
     window.__startedSources++;
     return start.apply(this, args);
   };

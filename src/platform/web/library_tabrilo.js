@@ -484,10 +484,47 @@ mergeInto(LibraryManager.library, {
     });
     return 1;
   },
+  // Writes the named files' current contents (or their absence) to IndexedDB at once,
+  // in one transaction issued before this call returns, so that a reload straight after
+  // a save still finds it; the copy of the whole directory may not have started yet.
+  tabrilo_web_storage_store__deps: ['$FS', '$IDBFS', 'tabrilo_web_storage_sync'],
+  tabrilo_web_storage_store: function (firstPtr, secondPtr) {
+    var state = Module['tabriloStorage'];
+    if (!state || state.failed) return 0;
+    var db = IDBFS.dbs[state.dir];
+    if (!db) return _tabrilo_web_storage_sync();
+    var paths = [UTF8ToString(firstPtr)];
+    if (secondPtr) paths.push(UTF8ToString(secondPtr));
+    try {
+      var tx = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+      var store = tx.objectStore(IDBFS.DB_STORE_NAME);
+      paths.forEach(function (path) {
+        var stat = null;
+        try { stat = FS.stat(path); } catch (e) { /* removed */ }
+        if (stat && FS.isFile(stat.mode)) {
+          store.put({ 'timestamp': stat.mtime, 'mode': stat.mode, 'contents': FS.readFile(path) }, path);
+        } else {
+          store.delete(path);
+        }
+      });
+      // Ask for the commit now rather than at the end of the task.
+      if (tx.commit) tx.commit();
+      state.storing = (state.storing || 0) + 1;
+      tx.oncomplete = function () { state.storing--; };
+      tx.onabort = tx.onerror = function () {
+        state.storing--;
+        console.warn('tabrilo: could not store ' + paths.join(', '));
+        _tabrilo_web_storage_sync();
+      };
+    } catch (e) {
+      return _tabrilo_web_storage_sync();
+    }
+    return 1;
+  },
   // Whether every requested copy to IndexedDB has finished.
   tabrilo_web_storage_idle: function () {
     var state = Module['tabriloStorage'];
-    return !state || (!state.syncing && !state.again) ? 1 : 0;
+    return !state || (!state.syncing && !state.again && !state.storing) ? 1 : 0;
   },
 
   // ---- clipboard ----

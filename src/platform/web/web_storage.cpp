@@ -41,7 +41,7 @@ bool WebStorage::write(std::string_view name, std::string_view bytes) {
     out.flush();
     if (!out) return false;
   }
-  return persist();
+  return tabrilo_web_storage_store(path_of(name).c_str(), nullptr) != 0;
 }
 
 // The in-memory file is complete once written; durability comes from `persist`.
@@ -50,7 +50,7 @@ bool WebStorage::flush(std::string_view name) { return exists(name); }
 bool WebStorage::rename(std::string_view from, std::string_view to) {
   if (!plain_file_name(from) || !plain_file_name(to)) return false;
   if (std::rename(path_of(from).c_str(), path_of(to).c_str()) != 0) return false;
-  return persist();
+  return tabrilo_web_storage_store(path_of(to).c_str(), path_of(from).c_str()) != 0;
 }
 
 bool WebStorage::persist() { return tabrilo_web_storage_sync() != 0; }
