@@ -1,0 +1,170 @@
+// The desktop window: the game's view drawn with Cairo and shown through SDL2, with mouse,
+// touch and keys turned into the view's calls, SDL2_mixer sound and the SDL clipboard.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/shell.h"
+#include "platform/cairo/cairo_canvas.h"
+#include "platform/native/native_assets.h"
+#include "platform/native/native_storage.h"
+#include "platform/native/system_clock.h"
+#include "platform/sdl/audio.h"
+#include "platform/sdl/clipboard.h"
+#include "platform/sdl/input.h"
+#include "platform/sdl/window.h"
+
+namespace tabrilo {
+namespace {
+
+constexpr int FRAME_MS = 16;  // the per-frame update's pace while something animates
+
+struct DesktopOptions {
+  int width = 1300, height = 800;
+  std::string data_dir;
+  std::string error;
+};
+
+DesktopOptions parse_desktop_args(int argc, char** argv) {
+  DesktopOptions o;
+  o.data_dir = default_data_dir();
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    bool has_value = i + 1 < argc;
+    if (arg == "--size" && has_value) {
+      int w = 0, h = 0;
+      char tail = 0;
+      if (std::sscanf(argv[++i], "%dx%d%c", &w, &h, &tail) != 2 || w < 200 || h < 200 ||
+          w > 16384 || h > 16384) {
+        o.error = "--size wants WIDTHxHEIGHT, each 200 to 16384";
+      }
+      o.width = w;
+      o.height = h;
+    } else if (arg == "--data-dir" && has_value) {
+      o.data_dir = argv[++i];
+    } else {
+      o.error = "unknown argument " + arg;
+    }
+    if (!o.error.empty()) break;
+  }
+  return o;
+}
+
+// Hands one translated event to the view; false when the window should close.
+bool deliver(const sdl::ShellEvent& e, View& view, CairoCanvas& canvas, bool& redraw) {
+  switch (e.kind) {
+    case sdl::ShellEvent::Kind::quit:
+      return false;
+    case sdl::ShellEvent::Kind::pointer:
+      view.pointing(e.phase, e.id, e.point);
+      break;
+    case sdl::ShellEvent::Kind::key:
+      view.key(e.press);
+      break;
+    case sdl::ShellEvent::Kind::resize:
+      if (e.width > 0 && e.height > 0) {
+        canvas.resize(e.width, e.height);
+        view.resize({double(e.width), double(e.height)});
+      }
+      redraw = true;
+      break;
+    case sdl::ShellEvent::Kind::redraw:
+      redraw = true;
+      break;
+  }
+  return true;
+}
+
+}  // namespace
+
+int run_desktop(int argc, char** argv, const ViewFactory& make_view) {
+  DesktopOptions options = parse_desktop_args(argc, argv);
+  if (!options.error.empty()) {
+    std::fprintf(stderr, "tabrilo: %s\n", options.error.c_str());
+    std::fputs("usage: tabrilo [--size 1300x800] [--data-dir DIR]\n"
+               "       tabrilo --headless [--size 1300x800] [--data-dir DIR] [--audio record]\n",
+               stderr);
+    return 2;
+  }
+  // Touches arrive as finger events only; the view never sees them twice.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    std::fprintf(stderr, "tabrilo: no display for the window (%s); `tabrilo --headless` runs "
+                 "without one\n", SDL_GetError());
+    return 1;
+  }
+  int status = 0;
+  {
+    sdl::SdlWindow window("Tabrilo", options.width, options.height);
+    if (!window.ok()) {
+      std::fprintf(stderr, "tabrilo: could not open the window: %s\n", window.error().c_str());
+      status = 1;
+    } else {
+      NativeAssets assets(default_assets_dir(argc > 0 ? argv[0] : nullptr));
+      NativeStorage storage(options.data_dir);
+      SystemClock clock;
+      sdl::SdlClipboard clipboard;
+      sdl::SdlAudio audio(assets);
+      if (!audio.open()) log_to_stderr("no sound: the audio device could not be opened");
+      CairoCanvas canvas(assets, window.width(), window.height());
+
+      Platform platform;
+      platform.storage = &storage;
+      platform.clock = &clock;
+      platform.assets = &assets;
+      platform.clipboard = &clipboard;
+      platform.audio = audio.open() ? &audio : nullptr;
+
+      std::unique_ptr<View> view = make_view(platform);
+      view->resize({double(canvas.width()), double(canvas.height())});
+      view->ready();
+
+      sdl::InputTranslator input;
+      bool running = true;
+      bool redraw = true;
+      Uint32 last_update = SDL_GetTicks();
+      while (running) {
+        int timeout = -1;
+        if (view->wants_frames()) {
+          timeout = std::max<int>(0, FRAME_MS - int(SDL_GetTicks() - last_update));
+        } else if (auto due = clock.redraw_in_ms()) {
+          timeout = int(std::min<std::int64_t>(*due, 60000));
+        }
+        if (redraw || view->wants_redraw()) timeout = 0;
+        SDL_Event event;
+        bool got = timeout < 0 ? SDL_WaitEvent(&event) != 0
+                               : SDL_WaitEventTimeout(&event, timeout) != 0;
+        while (got && running) {
+          for (const sdl::ShellEvent& e :
+               input.translate(event, canvas.width(), canvas.height())) {
+            if (!deliver(e, *view, canvas, redraw)) running = false;
+          }
+          got = SDL_PollEvent(&event) != 0;
+        }
+        clipboard.deliver();
+        if (clock.take_due_redraw()) redraw = true;
+        if (view->wants_frames() && SDL_GetTicks() - last_update >= Uint32(FRAME_MS)) {
+          last_update = SDL_GetTicks();
+          view->update();
+        } else if (!view->wants_frames()) {
+          last_update = SDL_GetTicks();
+        }
+        if (redraw || view->wants_redraw()) {
+          redraw = false;
+          canvas.clear({0, 0, 0, 1});
+          view->draw(canvas);
+          window.present(canvas.pixels(), canvas.width(), canvas.height(), canvas.stride());
+        }
+      }
+      view->leave();
+    }
+  }
+  SDL_Quit();
+  return status;
+}
+
+}  // namespace tabrilo
