@@ -72,6 +72,17 @@ std::optional<bool> bool_field(const Json& c, const char* key, std::string& erro
   return c.at(key).get<bool>();
 }
 
+// A pointer id: the mouse's -2 by default, a touch index otherwise; -1 names no pointer
+// (it is what the view keeps when no pointer owns a gesture).
+std::optional<int> pointer_id(const Json& c, std::string& error) {
+  std::optional<int> id = int_field(c, "id", MOUSE_ID, -1000000, 1000000, error);
+  if (id && *id == -1) {
+    error = "\"id\" -1 names no pointer";
+    return std::nullopt;
+  }
+  return id;
+}
+
 bool ends_with(std::string_view s, std::string_view tail) {
   return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
 }
@@ -239,7 +250,7 @@ Json Driver::pointer(const Json& c) {
   std::optional<PointerPhase> phase = parse_phase(c.at("phase").get_ref<const std::string&>());
   if (!phase) return fail("\"phase\" is one of \"down\", \"move\", \"up\", \"cancel\"");
   if (!c.contains("at")) return fail("missing \"at\"");
-  std::optional<int> id = int_field(c, "id", MOUSE_ID, -1000000, 1000000, error);
+  std::optional<int> id = pointer_id(c, error);
   if (!id) return fail(error);
   Located at = point_of(c.at("at"));
   if (!at.ok) return fail(at.error);
@@ -250,7 +261,7 @@ Json Driver::pointer(const Json& c) {
 Json Driver::tap(const Json& c) {
   std::string error;
   if (!c.contains("at")) return fail("missing \"at\"");
-  std::optional<int> id = int_field(c, "id", MOUSE_ID, -1000000, 1000000, error);
+  std::optional<int> id = pointer_id(c, error);
   if (!id) return fail(error);
   Located at = point_of(c.at("at"));
   if (!at.ok) return fail(at.error);
@@ -265,7 +276,7 @@ Json Driver::drag(const Json& c) {
   if (!c.contains("to")) return fail("missing \"to\"");
   std::optional<int> steps = int_field(c, "steps", 8, 1, MAX_STEPS, error);
   if (!steps) return fail(error);
-  std::optional<int> id = int_field(c, "id", MOUSE_ID, -1000000, 1000000, error);
+  std::optional<int> id = pointer_id(c, error);
   if (!id) return fail(error);
   Located from = point_of(c.at("from"));
   if (!from.ok) return fail(from.error);
