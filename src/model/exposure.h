@@ -47,8 +47,9 @@ Value unfold_candidate(const Model& model, std::int64_t root_id, std::int64_t ch
 // ---- installing --------------------------------------------------------------------
 
 // Puts the candidate's root in place of the root with this id, installs its closed map
-// and next id, then `close_state`.
-void accept_exposure(Model& model, std::int64_t root_id, const Value& candidate);
+// and next id, then `close_state`. False, and nothing changed, when there is no such root
+// or the candidate has no root.
+bool accept_exposure(Model& model, std::int64_t root_id, const Value& candidate);
 // Drops every entry of `folded` (but the key 0) whose group no longer exists.
 void close_state(Model& model);
 

@@ -118,8 +118,9 @@ bool clear_extent(const Model& model, const Value& r, const Value& closed,
 
 // ---- contacts ----------------------------------------------------------------------
 
-// Distance between the centres of two bodies touching along `dir`: half the sum of
-// their sizes on that axis (1/2 term to seam, 1 term to term, 1/3 seam to seam).
+// Distance between the centres of two bodies touching along `dir` (bodies are square, so
+// the axis does not change it): 1 term to term, 1/3 seam to seam, and 1/2 term to seam,
+// whose centre lies on the term's face.
 double face_span(const Value& a, const Value& b, Vec2 dir);
 // The lock edges [a, b, true] between every term of `fixed` and every term of `carried`
 // (lists of PlacedNodes) that would share a face once the carried ones move by `shift`.
