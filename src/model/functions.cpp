@@ -283,7 +283,8 @@ Value substitute(Model& model, const Value& n, std::int64_t variable, const Valu
       if (used.twin != 0) occurrence.set("twin", used.twin);
       std::int64_t new_id = node_id(occurrence);
       if (is_group(occurrence)) compact.push(new_id);
-      for (const Value& address : semantic_addresses(inputs, old_id).items()) {
+      Value addresses = semantic_addresses(inputs, old_id);
+      for (const Value& address : addresses.items()) {
         inputs = replace(Value::map({{"inputs", inputs}}), address, new_id).get("inputs");
         if (inputs.is_empty()) return {};
       }
@@ -320,7 +321,8 @@ Value carried(Model& model, const Value& x, const Value& occurrence, Counter& co
   } else {
     result = occurrence;
     Value compact = Value::list();
-    for (const Value& step : unrolled(x).items()) {
+    Value list = unrolled(x);
+    for (const Value& step : list.items()) {
       result = act(model, step, result, counter, clock, compact);
       if (result.is_empty()) return {};
     }
