@@ -17,6 +17,10 @@ namespace {
 
 // The largest side a picture is rendered at; beyond it the raster is stretched.
 constexpr int MAX_RASTER = 4096;
+// Renderings kept per image: a frame draws one image at a few sizes (the wheels of an
+// engine and of a carriage), and rendering an SVG or scaling a PNG well costs far more
+// than painting the result.
+constexpr std::size_t RASTERS_KEPT = 8;
 
 bool finite(double v) { return std::isfinite(v); }
 bool finite(Vec2 p) { return finite(p.x) && finite(p.y); }
@@ -85,14 +89,17 @@ cairo_surface_t* tinted_copy(cairo_surface_t* src, Color tint) {
 }  // namespace
 
 struct CairoCanvas::Image {
-  cairo_surface_t* png = nullptr;   // a PNG texture
-  RsvgHandle* svg = nullptr;        // or an SVG picture
-  cairo_surface_t* raster = nullptr;  // the picture's last rendering
-  int raster_w = 0, raster_h = 0;
+  struct Raster {
+    int w = 0, h = 0;
+    cairo_surface_t* surface = nullptr;
+  };
+  cairo_surface_t* png = nullptr;  // a PNG texture as decoded
+  RsvgHandle* svg = nullptr;       // or an SVG picture, with its latest renderings
+  std::vector<Raster> rasters;     // most recently used first
 
   ~Image() {
     if (png) cairo_surface_destroy(png);
-    if (raster) cairo_surface_destroy(raster);
+    for (Raster& r : rasters) cairo_surface_destroy(r.surface);
     if (svg) g_object_unref(svg);
   }
 };
@@ -398,26 +405,47 @@ CairoCanvas::Image* CairoCanvas::image(std::string_view texture) {
 }
 
 cairo_surface_t* CairoCanvas::raster(Image& img, int width, int height) {
-  if (img.png) return img.png;
-  if (img.raster && img.raster_w == width && img.raster_h == height) return img.raster;
-  if (img.raster) cairo_surface_destroy(img.raster);
-  img.raster = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-  img.raster_w = width;
-  img.raster_h = height;
-  cairo_t* c = cairo_create(img.raster);
+  if (img.png && cairo_image_surface_get_width(img.png) == width &&
+      cairo_image_surface_get_height(img.png) == height)
+    return img.png;
+  for (std::size_t i = 0; i < img.rasters.size(); ++i) {
+    if (img.rasters[i].w != width || img.rasters[i].h != height) continue;
+    std::rotate(img.rasters.begin(), img.rasters.begin() + i, img.rasters.begin() + i + 1);
+    return img.rasters.front().surface;
+  }
+  if (img.rasters.size() >= RASTERS_KEPT) {
+    cairo_surface_destroy(img.rasters.back().surface);
+    img.rasters.pop_back();
+  }
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  cairo_t* c = cairo_create(surface);
+  if (img.png) {
+    // Scaled once with the good filter; painting the result then costs a plain copy.
+    int iw = cairo_image_surface_get_width(img.png), ih = cairo_image_surface_get_height(img.png);
+    cairo_scale(c, double(width) / iw, double(height) / ih);
+    cairo_set_source_surface(c, img.png, 0, 0);
+    cairo_pattern_set_extend(cairo_get_source(c), CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(cairo_get_source(c), CAIRO_FILTER_GOOD);
+    cairo_paint(c);
+    cairo_destroy(c);
+    cairo_surface_flush(surface);
+    img.rasters.insert(img.rasters.begin(), {width, height, surface});
+    return surface;
+  }
   RsvgRectangle viewport{0, 0, double(width), double(height)};
-  GError* error = nullptr;
   // Stretched like a texture: the pictures are drawn for the rectangles they fill.
   double iw = 0, ih = 0;
   if (rsvg_handle_get_intrinsic_size_in_pixels(img.svg, &iw, &ih) && iw > 0 && ih > 0) {
     cairo_scale(c, width / iw, height / ih);
     viewport = {0, 0, iw, ih};
   }
+  GError* error = nullptr;
   rsvg_handle_render_document(img.svg, c, &viewport, &error);
   if (error) g_error_free(error);
   cairo_destroy(c);
-  cairo_surface_flush(img.raster);
-  return img.raster;
+  cairo_surface_flush(surface);
+  img.rasters.insert(img.rasters.begin(), {width, height, surface});
+  return surface;
 }
 
 bool CairoCanvas::draw_texture(std::string_view texture, Rect r, Color tint) {
@@ -441,10 +469,15 @@ bool CairoCanvas::draw_texture(std::string_view texture, Rect r, Color tint) {
   cairo_scale(cr_, r.w / iw, r.h / ih);
   cairo_set_source_surface(cr_, source, 0, 0);
   cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
-  cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_GOOD);
+  // The raster has the size it covers, so bilinear sampling loses nothing.
+  cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_BILINEAR);
   cairo_rectangle(cr_, 0, 0, iw, ih);
-  cairo_clip(cr_);
-  cairo_paint_with_alpha(cr_, std::clamp(tint.a, 0.0, 1.0));
+  if (tint.a >= 1) {
+    cairo_fill(cr_);  // much faster than a clip when the rectangle is turned
+  } else {
+    cairo_clip(cr_);
+    cairo_paint_with_alpha(cr_, std::clamp(tint.a, 0.0, 1.0));
+  }
   cairo_restore(cr_);
   if (tinted) cairo_surface_destroy(source);
   return true;

@@ -74,7 +74,7 @@ class CairoCanvas final : public Canvas {
   double measure_text(std::string_view text, double size_px) override;
 
  private:
-  struct Image;  // a decoded PNG, or an SVG with its last rasterization
+  struct Image;  // a decoded PNG, or an SVG with its latest renderings
 
   void make_surface(int width, int height);
   void heal();
