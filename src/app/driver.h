@@ -6,6 +6,12 @@
 // {"ok": false, "error": "..."} and the driver goes on; nothing on the input can crash
 // it. Blank lines are skipped without an answer. The protocol is the driver's manual
 // (automation.md).
+//
+// `state` is the view's own record (View::state) with `ok` and `size` added. Its `sounds`
+// come from the recording audio, translated into the manual's forms (a clip of the five
+// feedback tones is {"kind": "feedback", ...}, a sample buffer a melody whose `notes` only
+// the view knows, the music player's loop and stop {"kind": "music", ...}), unless the
+// view lists its sound calls itself.
 #pragma once
 
 #include <iosfwd>

@@ -12,6 +12,8 @@
 namespace tabrilo {
 
 // Builds the game's view over a platform; the shells call it at start and on reopen.
+// What the game keeps for the life of the program (caches shared by every view) lives in
+// the factory's captures, so it survives a reopen.
 using ViewFactory = std::function<std::unique_ptr<View>(const Platform&)>;
 
 // The game's view (the demonstration view until the real one arrives).
