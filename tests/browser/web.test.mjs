@@ -58,7 +58,8 @@ test('the page fills the window at device resolution and draws the demonstration
   const s = await state(page);
   assert.equal(s.ok, true);
   assert.deepEqual(s.size, [2000, 1400]);
-  assert.ok(s.buttons.home, 'the home button is laid out');
+  // tabriloCanvasWidth tells the game the CSS width, so buttons stay 44 CSS pixels or more.
+  assert.equal(s.buttons.home[2], 44 * 2000 / 1000);
 
   // Sample the frame: a drawn scene has many colours, and the block is not background.
   const block = s.demo.block;
@@ -76,6 +77,25 @@ test('the page fills the window at device resolution and draws the demonstration
   assert.ok(seen.colours > 30, `only ${seen.colours} colours drawn`);
   assert.equal(seen.corner[3], 255, 'the background is painted');
   assert.notDeepEqual(seen.centre, seen.corner, 'the block is drawn over the background');
+
+  // A smaller window: the canvas follows in device pixels and the game is told.
+  await page.setViewportSize({ width: 640, height: 900 });
+  const resized = await until(page, (r) => r.size[0] === 1280, 'the new size');
+  assert.deepEqual(resized.size, [1280, 1800]);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test('a touch tap relays through the page with a touch id', async () => {
+  const context = await browser.newContext({
+    viewport: { width: 800, height: 600 }, deviceScaleFactor: SCALE, hasTouch: true,
+  });
+  const { page, problems } = await openGame(context, site.url);
+  const s = await state(page);
+  const redo = cssCentre(s.buttons.redo);
+  await page.touchscreen.tap(redo.x, redo.y);
+  const after = await until(page, (r) => r.demo.taps === s.demo.taps + 1, 'the tap');
+  assert.equal(after.demo.finger, -1, 'the touch ended its gesture');
   assert.deepEqual(problems, []);
   await context.close();
 });
