@@ -8,7 +8,6 @@
 #include "platform/sdl/pcm.h"
 
 namespace tabrilo::sdl {
-namespace {
 
 // A short sine tone encoded as Ogg Vorbis in memory, the way the game's clips are stored.
 std::string encode_tone(int rate, int channels, int frames, double hz) {
@@ -59,6 +58,8 @@ std::string encode_tone(int rate, int channels, int frames, double hz) {
   vorbis_info_clear(&info);
   return out;
 }
+
+namespace {
 
 TEST(SdlPcm, DecodesAVorbisClipFromMemory) {
   std::string bytes = encode_tone(22050, 1, 6615, 440.0);
