@@ -3,6 +3,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -109,6 +110,41 @@ void blocks_into(const Value& n, Vec2 at, const Value& within, std::vector<Value
   Value inner = within.pushed(n);
   for (const Value& p : n.get("parts").items())
     blocks_into(p.get("node"), add(at, pos_of(p)), inner, out);
+}
+
+// The depth-first walk of `visit` with an explicit stack, so that a long chain of
+// seams read from outside cannot exhaust the call stack. Marks: 1 in progress, 2 done.
+template <class HasNode, class ArgsOf, class MarkOf, class SetMark>
+bool walk(std::int64_t start, HasNode has_node, ArgsOf args_of, MarkOf mark_of,
+          SetMark set_mark) {
+  struct Frame {
+    std::int64_t id;
+    std::size_t next;
+  };
+  std::vector<Frame> stack;
+  // 0: fail, 1: entered, 2: already finished.
+  auto enter = [&](std::int64_t id) {
+    if (!has_node(id)) return 0;
+    std::int64_t mark = mark_of(id);
+    if (mark == 1) return 0;
+    if (mark == 2) return 2;
+    set_mark(id, 1);
+    stack.push_back(Frame{id, 0});
+    return 1;
+  };
+  if (enter(start) == 0) return false;
+  while (!stack.empty()) {
+    std::int64_t id = stack.back().id;
+    const Value& args = args_of(id);
+    if (stack.back().next < args.size()) {
+      std::int64_t arg = args.at(stack.back().next++).as_int();
+      if (enter(arg) == 0) return false;
+    } else {
+      set_mark(id, 2);
+      stack.pop_back();
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -284,53 +320,58 @@ Value node_map(const Value& parts) {
 }
 
 bool visit(std::int64_t id, const Value& nodes, const Value& inputs, Value& marks) {
-  if (!nodes.has(id)) return false;
-  std::int64_t mark = marks.get(id).as_int();
-  if (mark == 1) return false;
-  if (mark == 2) return true;
-  marks.set(id, 1);
-  for (const Value& a : inputs.get(id).items())
-    if (!visit(a.as_int(), nodes, inputs, marks)) return false;
-  marks.set(id, 2);
-  return true;
+  return walk(
+      id, [&](std::int64_t n) { return nodes.has(n); },
+      [&](std::int64_t n) -> const Value& { return inputs.get(n); },
+      [&](std::int64_t n) { return marks.get(n).as_int(); },
+      [&](std::int64_t n, int mark) { marks.set(n, mark); });
 }
 
 bool valid_links(const Value& parts, const Value& edges) {
   if (!edges.is_list() && !edges.is_empty()) return false;
+  std::unordered_set<std::int64_t> ids;
+  for (const Value& p : parts.items()) ids.insert(node_id(p.get("node")));
   for (const Value& e : edges.items()) {
-    if (e.size() < 2) return false;
+    if (e.size() < 2 || !e.at(0).is_int() || !e.at(1).is_int()) return false;
     std::int64_t a = e.at(0).as_int();
     std::int64_t b = e.at(1).as_int();
-    if (!e.at(0).is_int() || !e.at(1).is_int() || a == b) return false;
-    bool found_a = false;
-    bool found_b = false;
-    for (const Value& p : parts.items()) {
-      std::int64_t id = node_id(p.get("node"));
-      found_a = found_a || id == a;
-      found_b = found_b || id == b;
-    }
-    if (!found_a || !found_b) return false;
+    if (a == b || !ids.count(a) || !ids.count(b)) return false;
   }
   return true;
 }
 
 bool valid_inputs(const Value& parts, const Value& inputs) {
   if (!inputs.is_map() && !inputs.is_empty()) return false;
-  Value nodes = node_map(parts);
-  if (nodes.size() != parts.size()) return false;  // two parts share an id
+  // Hashed look-ups keep this linear in the size of the group.
+  std::unordered_map<std::int64_t, const Value*> nodes;
+  for (const Value& p : parts.items())
+    if (!nodes.emplace(node_id(p.get("node")), &p.get("node")).second) return false;
+  std::unordered_map<std::int64_t, const Value*> args_of;
   for (const MapEntry& e : inputs.entries()) {
     if (!e.key.is_int()) return false;
-    if (!is_operator(nodes.get(e.key.as_int()))) return false;
+    auto consumer = nodes.find(e.key.as_int());
+    if (consumer == nodes.end() || !is_operator(*consumer->second)) return false;
     if (!e.value.is_list() || e.value.size() > 2) return false;
     for (const Value& a : e.value.items()) {
       if (!a.is_int()) return false;
-      const Value& arg = nodes.get(a.as_int());
-      if (!arg.is_map() || is_equality(arg)) return false;
+      auto arg = nodes.find(a.as_int());
+      if (arg == nodes.end() || is_equality(*arg->second)) return false;
     }
+    args_of[e.key.as_int()] = &e.value;
   }
-  Value marks = Value::map();
+  std::unordered_map<std::int64_t, int> marks;
+  auto has_node = [&](std::int64_t n) { return nodes.count(n) != 0; };
+  auto args = [&](std::int64_t n) -> const Value& {
+    auto it = args_of.find(n);
+    return it == args_of.end() ? empty_value() : *it->second;
+  };
+  auto mark_of = [&](std::int64_t n) {
+    auto it = marks.find(n);
+    return it == marks.end() ? 0 : it->second;
+  };
+  auto set_mark = [&](std::int64_t n, int mark) { marks[n] = mark; };
   for (const Value& p : parts.items())
-    if (!visit(node_id(p.get("node")), nodes, inputs, marks)) return false;
+    if (!walk(node_id(p.get("node")), has_node, args, mark_of, set_mark)) return false;
   return true;
 }
 

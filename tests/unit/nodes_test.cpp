@@ -197,6 +197,22 @@ TEST(Wiring, ValidInputsAndLinks) {
   EXPECT_FALSE(valid_links(parts, Value::list({ids({1, 9})})));
 }
 
+TEST(Wiring, ValidInputsWalksALongChainWithoutRecursion) {
+  // A shared definition can hold a very long chain of seams, each consuming the last.
+  const std::int64_t n = 50000;
+  std::vector<Value> parts;
+  std::vector<MapEntry> inputs;
+  parts.push_back(at(block(1)));
+  for (std::int64_t id = 2; id <= n; ++id) {
+    parts.push_back(at(seam(id)));
+    inputs.push_back(MapEntry{Key(id), ids({id - 1})});
+  }
+  Value chain = Value::list(std::move(parts));
+  EXPECT_TRUE(valid_inputs(chain, Value::map(inputs)));
+  inputs[0].value = ids({1, n});  // the first seam also consumes the last: a cycle
+  EXPECT_FALSE(valid_inputs(chain, Value::map(std::move(inputs))));
+}
+
 TEST(Wiring, ExposureOfRootAndEmbeddedGroups) {
   Value none = Value::map();
   Value open_nested = Value::map({{0, false}});
