@@ -26,9 +26,7 @@ Json fail(std::string message) { return Json{{"ok", false}, {"error", std::move(
 Json success() { return Json{{"ok", true}}; }
 
 // Text dumped with invalid UTF-8 replaced, so that no input can make the answer fail.
-std::string dump(const Json& j) {
-  return j.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
+std::string dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 // Field readers: each answers the value, or sets `error` and answers nothing.
 std::optional<double> number_field(const Json& c, const char* key, std::optional<double> fallback,
@@ -169,8 +167,10 @@ std::optional<std::string> Driver::handle(std::string_view line) {
   Json answer;
   try {
     Json command = Json::parse(line, nullptr, false);
-    if (command.is_discarded()) answer = fail("malformed JSON");
-    else answer = run(command);
+    if (command.is_discarded())
+      answer = fail("malformed JSON");
+    else
+      answer = run(command);
   } catch (const std::exception& e) {
     answer = fail(std::string("could not carry out the command: ") + e.what());
   } catch (...) {
@@ -240,8 +240,10 @@ void Driver::frame() {
   clock_.advance_frame();
   if (view_->wants_frames()) view_->update();
   // The one-shot timer asks for a redraw even when nothing changed.
-  if (clock_.take_due_redraw()) redraw();
-  else settle();
+  if (clock_.take_due_redraw())
+    redraw();
+  else
+    settle();
 }
 
 Json Driver::pointer(const Json& c) {
@@ -368,8 +370,10 @@ Json Driver::sounds() {
       int tone = -1;
       for (int i = 0; i < 5; ++i)
         if (ends_with(e.clip, std::string("/") + std::string(TONE_CLIPS[i]))) tone = i;
-      if (tone >= 0) list.push_back({{"kind", "feedback"}, {"tone", tone}, {"pitch", e.pitch}});
-      else list.push_back({{"kind", "clip"}, {"clip", e.clip}, {"pitch", e.pitch}});
+      if (tone >= 0)
+        list.push_back({{"kind", "feedback"}, {"tone", tone}, {"pitch", e.pitch}});
+      else
+        list.push_back({{"kind", "clip"}, {"clip", e.clip}, {"pitch", e.pitch}});
     } else if (e.action == "samples") {
       list.push_back({{"kind", "melody"}, {"notes", nullptr}, {"samples", e.samples}});
     }
@@ -394,7 +398,8 @@ Json Driver::state() {
 }
 
 Json Driver::screenshot(const Json& c) {
-  if (!c.contains("path") || !c.at("path").is_string() || c.at("path").get_ref<const std::string&>().empty())
+  if (!c.contains("path") || !c.at("path").is_string() ||
+      c.at("path").get_ref<const std::string&>().empty())
     return fail("missing \"path\"");
   const std::string& path = c.at("path").get_ref<const std::string&>();
   if (path.find('\0') != std::string::npos) return fail("\"path\" holds a NUL");

@@ -39,9 +39,10 @@ int main(int argc, char** argv) {
 #ifdef TABRILO_DESKTOP
   return tabrilo::run_desktop(argc, argv, tabrilo::make_game_view);
 #else
-  std::fputs("tabrilo: this build has no desktop window; run `tabrilo --headless` to drive the "
-             "game from standard input.\n",
-             stderr);
+  std::fputs(
+      "tabrilo: this build has no desktop window; run `tabrilo --headless` to drive the "
+      "game from standard input.\n",
+      stderr);
   return 1;
 #endif
 }

@@ -31,8 +31,8 @@ struct Affine {
   Vec2 apply(Vec2 p) const { return {xx * p.x + xy * p.y + x0, yx * p.x + yy * p.y + y0}; }
   // This transform applied after `inner`.
   Affine after(const Affine& inner) const {
-    return {xx * inner.xx + xy * inner.yx, yx * inner.xx + yy * inner.yx,
-            xx * inner.xy + xy * inner.yy, yx * inner.xy + yy * inner.yy,
+    return {xx * inner.xx + xy * inner.yx,      yx * inner.xx + yy * inner.yx,
+            xx * inner.xy + xy * inner.yy,      yx * inner.xy + yy * inner.yy,
             xx * inner.x0 + xy * inner.y0 + x0, yx * inner.x0 + yy * inner.y0 + y0};
   }
   static Affine translation(double dx, double dy) { return {1, 0, 0, 1, dx, dy}; }
@@ -67,12 +67,18 @@ inline Color from_hsv(double h, double s, double v, double alpha = 1) {
   double f = sector - std::floor(sector);
   double p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
   switch (i) {
-    case 0: return {v, t, p, alpha};
-    case 1: return {q, v, p, alpha};
-    case 2: return {p, v, t, alpha};
-    case 3: return {p, q, v, alpha};
-    case 4: return {t, p, v, alpha};
-    default: return {v, p, q, alpha};
+    case 0:
+      return {v, t, p, alpha};
+    case 1:
+      return {q, v, p, alpha};
+    case 2:
+      return {p, v, t, alpha};
+    case 3:
+      return {p, q, v, alpha};
+    case 4:
+      return {t, p, v, alpha};
+    default:
+      return {v, p, q, alpha};
   }
 }
 // The hue of a colour in turns (0..1); 0 for greys.
@@ -81,9 +87,12 @@ inline double hue_of(Color c) {
   double d = hi - lo;
   if (d <= 0) return 0;
   double h;
-  if (hi == c.r) h = (c.g - c.b) / d;
-  else if (hi == c.g) h = 2 + (c.b - c.r) / d;
-  else h = 4 + (c.r - c.g) / d;
+  if (hi == c.r)
+    h = (c.g - c.b) / d;
+  else if (hi == c.g)
+    h = 2 + (c.b - c.r) / d;
+  else
+    h = 4 + (c.r - c.g) / d;
   h /= 6;
   return h < 0 ? h + 1 : h;
 }
@@ -96,9 +105,10 @@ constexpr Color hex_color(std::string_view s) {
     int v = 0;
     for (int k = 0; k < 2; ++k) {
       char c = s[2 * i + k];
-      int d = c >= '0' && c <= '9' ? c - '0'
+      int d = c >= '0' && c <= '9'   ? c - '0'
               : c >= 'a' && c <= 'f' ? c - 'a' + 10
-              : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+              : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                     : -1;
       if (d < 0) return {0, 0, 0, 1};
       v = v * 16 + d;
     }
@@ -140,8 +150,7 @@ class Canvas {
 
   // Lines with round caps; a dashed line repeats `dash` pixels drawn, `gap` skipped.
   virtual void draw_line(Vec2 a, Vec2 b, Color c, double width) = 0;
-  virtual void draw_dashed_line(Vec2 a, Vec2 b, Color c, double width, double dash,
-                                double gap) = 0;
+  virtual void draw_dashed_line(Vec2 a, Vec2 b, Color c, double width, double dash, double gap) = 0;
   // An open path through the points, round joins and caps (fewer than 2 draw nothing).
   virtual void draw_polyline(std::span<const Vec2> points, Color c, double width) = 0;
   // A closed filled polygon, non-zero winding (fewer than 3 points draw nothing).

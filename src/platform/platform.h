@@ -34,9 +34,9 @@ struct Platform {
   // The view creates its sound players exactly when this is set: null on a headless
   // display, except under the driver's `--audio record`, which sets a recording backend.
   Audio* audio = nullptr;
-  Host* host = nullptr;            // null outside the browser
-  bool browser = false;            // the game runs in a web page
-  bool headless = false;           // no display (the driver); no sound players then
+  Host* host = nullptr;   // null outside the browser
+  bool browser = false;   // the game runs in a web page
+  bool headless = false;  // no display (the driver); no sound players then
   // Warnings ("Could not save Tabrilo progress"); never standard output.
   std::function<void(std::string_view)> log = log_to_stderr;
 

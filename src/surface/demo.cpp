@@ -62,8 +62,7 @@ void Demo::ready() {
     music_->set_volume_db(-7);
   }
   if (platform_.browser && platform_.host) {
-    relay_ = platform_.host->capture([this](std::string_view phase, int id, double fx,
-                                            double fy) {
+    relay_ = platform_.host->capture([this](std::string_view phase, int id, double fx, double fy) {
       if (auto p = parse_phase(phase)) pointing(*p, id, {fx * size_.x, fy * size_.y});
     });
   }
@@ -268,8 +267,7 @@ void Demo::draw(Canvas& c) {
   draw_buttons(c);
   draw_showcase(c);
   draw_block(c);
-  if (!pasted_.empty())
-    c.draw_text(pasted_, {stage_.x + 8, stage_.y + stage_.h - 10}, 16, INK);
+  if (!pasted_.empty()) c.draw_text(pasted_, {stage_.x + 8, stage_.y + stage_.h - 10}, 16, INK);
 }
 
 void Demo::draw_buttons(Canvas& c) const {
@@ -280,9 +278,10 @@ void Demo::draw_buttons(Canvas& c) const {
     Vec2 m = center_of(r);
     double u = r.w / 62;
     if (b.name == "home") {
-      Vec2 house[] = {{m.x, m.y - 16 * u}, {m.x + 15 * u, m.y - 2 * u}, {m.x + 10 * u, m.y - 2 * u},
-                      {m.x + 10 * u, m.y + 14 * u}, {m.x - 10 * u, m.y + 14 * u},
-                      {m.x - 10 * u, m.y - 2 * u}, {m.x - 15 * u, m.y - 2 * u}};
+      Vec2 house[] = {{m.x, m.y - 16 * u},          {m.x + 15 * u, m.y - 2 * u},
+                      {m.x + 10 * u, m.y - 2 * u},  {m.x + 10 * u, m.y + 14 * u},
+                      {m.x - 10 * u, m.y + 14 * u}, {m.x - 10 * u, m.y - 2 * u},
+                      {m.x - 15 * u, m.y - 2 * u}};
       c.fill_polygon(house, INK);
     } else if (b.name == "music") {
       Color note = music_on_ ? INK : lighten(INK, 0.6);
@@ -295,7 +294,8 @@ void Demo::draw_buttons(Canvas& c) const {
       double side = b.name == "undo" ? -1 : 1;
       c.draw_arc({m.x, m.y + 6 * u}, 14 * u, std::numbers::pi * 1.1, std::numbers::pi * 1.9, INK,
                  4 * u);
-      Vec2 tip[] = {{m.x + side * 21 * u, m.y}, {m.x + side * 6 * u, m.y},
+      Vec2 tip[] = {{m.x + side * 21 * u, m.y},
+                    {m.x + side * 6 * u, m.y},
                     {m.x + side * 13.5 * u, m.y + 10 * u}};
       c.fill_polygon(tip, INK);
     }
@@ -338,7 +338,8 @@ void Demo::draw_showcase(Canvas& c) const {
   // The plain shapes.
   double sy = top + 5.9 * s, sx = cx - 4.2 * s;
   c.fill_disc({sx, sy}, 0.4 * s, hex_color("#7ecbe0"));
-  c.draw_arc({sx + 1.2 * s, sy}, 0.35 * s, 0, 1.5 * std::numbers::pi, hex_color("#397a58"), 0.1 * s);
+  c.draw_arc({sx + 1.2 * s, sy}, 0.35 * s, 0, 1.5 * std::numbers::pi, hex_color("#397a58"),
+             0.1 * s);
   c.draw_dashed_line({sx + 2 * s, sy}, {sx + 3.4 * s, sy}, INK, 0.06 * s, 0.15 * s, 0.1 * s);
   Vec2 star[10];
   for (int i = 0; i < 10; ++i) {
@@ -346,8 +347,10 @@ void Demo::draw_showcase(Canvas& c) const {
     star[i] = {sx + 4.3 * s + rad * std::cos(a), sy + rad * std::sin(a)};
   }
   c.fill_polygon(star, hex_color("#ffce89"));
-  Vec2 zigzag[] = {{sx + 5.2 * s, sy + 0.3 * s}, {sx + 5.6 * s, sy - 0.3 * s},
-                   {sx + 6.0 * s, sy + 0.3 * s}, {sx + 6.4 * s, sy - 0.3 * s}};
+  Vec2 zigzag[] = {{sx + 5.2 * s, sy + 0.3 * s},
+                   {sx + 5.6 * s, sy - 0.3 * s},
+                   {sx + 6.0 * s, sy + 0.3 * s},
+                   {sx + 6.4 * s, sy - 0.3 * s}};
   c.draw_polyline(zigzag, hex_color("#e3a5a1"), 0.08 * s);
   c.stroke_rect({sx + 6.8 * s, sy - 0.35 * s, 0.7 * s, 0.7 * s}, INK, 2);
   c.fill_rounded({sx + 7.8 * s, sy - 0.35 * s, 0.7 * s, 0.7 * s}, 0.15 * s, PAPER);
@@ -364,13 +367,10 @@ void Demo::draw_block(Canvas& c) const {
   Color face = grabbed_ ? lighten(BLOCK, 0.2) : BLOCK;
   c.fill_rounded({r.x + 2, r.y + 4, r.w, r.h}, 0.16 * r.w, with_alpha(darken(BLOCK, 0.5), 0.3));
   c.draw_texture("materials/block.png", r, face);
-  if (flash_ > 0)
-    c.fill_rounded(r, 0.16 * r.w, with_alpha(WHITE, 0.5 * flash_ / FLASH));
+  if (flash_ > 0) c.fill_rounded(r, 0.16 * r.w, with_alpha(WHITE, 0.5 * flash_ / FLASH));
   centered_text(c, "1", r.x + r.w / 2, r.y + r.h / 2 + 0.34 * 0.5 * r.w, 0.5 * r.w, INK);
-  if (idle())
-    c.draw_arc(center_of(r), 0.8 * r.w, 0, 2 * std::numbers::pi, hex_color("#397a58"), 3);
-  if (finger_ != -1)
-    c.draw_arc(pointer_, 14, 0, 2 * std::numbers::pi, with_alpha(INK, 0.5), 2);
+  if (idle()) c.draw_arc(center_of(r), 0.8 * r.w, 0, 2 * std::numbers::pi, hex_color("#397a58"), 3);
+  if (finger_ != -1) c.draw_arc(pointer_, 14, 0, 2 * std::numbers::pi, with_alpha(INK, 0.5), 2);
 }
 
 // ---- the driver's view of it -------------------------------------------------------

@@ -21,8 +21,8 @@ namespace tabrilo {
 class Demo final : public View {
  public:
   static constexpr std::string_view FILE_NAME = "tabrilo-demo.save";
-  static constexpr double FLASH = 0.42;  // seconds the feedback flash lasts
-  static constexpr double IDLE = 20.1;   // seconds without input before the idle ring shows
+  static constexpr double FLASH = 0.42;      // seconds the feedback flash lasts
+  static constexpr double IDLE = 20.1;       // seconds without input before the idle ring shows
   static constexpr Vec2 HOME = {0.5, 0.86};  // where the block starts, fractions of the stage
 
   // `platform` and what it points to must outlive the view. Reads the demo's file.
@@ -70,7 +70,7 @@ class Demo final : public View {
   Vec2 size_{1300, 800};
   std::vector<Button> buttons_;
   Rect stage_;            // where the block may go
-  Vec2 block_ = HOME;      // block centre, fractions of the stage
+  Vec2 block_ = HOME;     // block centre, fractions of the stage
   Vec2 grab_start_;       // block centre when the grab began (fractions)
   Vec2 grab_offset_;      // pointer minus block centre at the grab, pixels
   Vec2 pointer_;          // last pointer position, pixels
@@ -78,15 +78,15 @@ class Demo final : public View {
   bool grabbed_ = false;  // the gesture holds the block
   bool music_on_ = true;
   bool save_failed_ = false;
-  int taps_ = 0;          // buttons pressed
+  int taps_ = 0;  // buttons pressed
   std::string last_key_;
-  std::string pasted_;    // the clipboard text last pasted
-  double flash_ = 0;      // seconds of flash left
-  double flash_at_ = 0;   // seconds when the flash began
-  double changed_at_ = 0; // seconds of the last change
+  std::string pasted_;     // the clipboard text last pasted
+  double flash_ = 0;       // seconds of flash left
+  double flash_at_ = 0;    // seconds when the flash began
+  double changed_at_ = 0;  // seconds of the last change
   bool dirty_ = true;
   std::unique_ptr<Player> sound_, music_, celebration_;
-  bool relay_ = false;    // the host page holds our pointer relay
+  bool relay_ = false;  // the host page holds our pointer relay
 };
 
 }  // namespace tabrilo

@@ -22,16 +22,16 @@ class Canvas;
 // ---- layers and entries ------------------------------------------------------------
 
 struct MaterialLayer {
-  std::string_view texture;  // a name of TEXTURES
-  Rect rect;                 // fractions of the target rectangle
-  double turn_per_x = 0;     // radians of spin per table unit of horizontal position
-  bool per_quantity = false; // `count` "quantity": repeated once per unit of quantity
-  double stride = 0;         // horizontal step between repeats, a fraction of the width
+  std::string_view texture;   // a name of TEXTURES
+  Rect rect;                  // fractions of the target rectangle
+  double turn_per_x = 0;      // radians of spin per table unit of horizontal position
+  bool per_quantity = false;  // `count` "quantity": repeated once per unit of quantity
+  double stride = 0;          // horizontal step between repeats, a fraction of the width
 };
 
 struct MaterialEntry {
-  std::string_view id;                     // the asset name
-  std::span<const MaterialLayer> layers;   // drawn in order, first at the back
+  std::string_view id;                    // the asset name
+  std::span<const MaterialLayer> layers;  // drawn in order, first at the back
 };
 
 // ---- CATALOG and TEXTURES ----------------------------------------------------------
@@ -63,10 +63,8 @@ struct TextureFile {
 };
 
 inline constexpr TextureFile TEXTURES[] = {
-    {"engine", "assets/materials/engine.svg"},
-    {"carriage", "assets/materials/carriage.svg"},
-    {"coupler", "assets/materials/coupler.svg"},
-    {"wheel", "assets/materials/wheel.svg"},
+    {"engine", "assets/materials/engine.svg"},   {"carriage", "assets/materials/carriage.svg"},
+    {"coupler", "assets/materials/coupler.svg"}, {"wheel", "assets/materials/wheel.svg"},
     {"cargo", "assets/materials/cargo.svg"},
 };
 

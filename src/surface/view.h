@@ -31,10 +31,14 @@ inline std::optional<PointerPhase> parse_phase(std::string_view s) {
 }
 inline std::string_view phase_name(PointerPhase p) {
   switch (p) {
-    case PointerPhase::down: return "down";
-    case PointerPhase::move: return "move";
-    case PointerPhase::up: return "up";
-    default: return "cancel";
+    case PointerPhase::down:
+      return "down";
+    case PointerPhase::move:
+      return "move";
+    case PointerPhase::up:
+      return "up";
+    default:
+      return "cancel";
   }
 }
 

@@ -1,8 +1,9 @@
 // The automation driver: its protocol (answers, errors for malformed commands), the fake
 // clock, targets, the clipboard, screenshots, recorded sounds and reopening, run over the
 // demonstration view with a fresh data directory.
-#include <gtest/gtest.h>
+#include "app/driver.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -11,7 +12,6 @@
 #include <sstream>
 #include <string>
 
-#include "app/driver.h"
 #include "surface/demo.h"
 
 namespace tabrilo {
@@ -39,9 +39,8 @@ class DriverTest : public ::testing::Test {
       o.data_dir = dir_ + "/data";
       o.assets_dir = TABRILO_ASSET_DIR;
       o.record_audio = record;
-      driver_ = std::make_unique<Driver>(o, [](const Platform& p) {
-        return std::make_unique<Demo>(p);
-      });
+      driver_ =
+          std::make_unique<Driver>(o, [](const Platform& p) { return std::make_unique<Demo>(p); });
     }
     return *driver_;
   }
@@ -62,23 +61,48 @@ class DriverTest : public ::testing::Test {
 
 TEST_F(DriverTest, MalformedCommandsAnswerErrorsAndTheDriverGoesOn) {
   const char* bad[] = {
-      "{", "nonsense", "[1,2]", "42", "\"do\"", "null", R"({"do":7})", R"({})",
-      R"({"do":"dance"})", R"({"do":"size"})", R"({"do":"size","w":"9","h":9})",
-      R"({"do":"size","w":0,"h":10})", R"({"do":"size","w":100000,"h":10})",
-      R"({"do":"size","w":10.5,"h":10})", R"({"do":"pointer","phase":"press","at":[1,1]})",
-      R"({"do":"pointer","phase":"down"})", R"({"do":"pointer","phase":"down","at":[1]})",
-      R"({"do":"pointer","phase":"down","at":[1,"x"]})", R"({"do":"pointer","phase":"down","at":"here"})",
+      "{",
+      "nonsense",
+      "[1,2]",
+      "42",
+      "\"do\"",
+      "null",
+      R"({"do":7})",
+      R"({})",
+      R"({"do":"dance"})",
+      R"({"do":"size"})",
+      R"({"do":"size","w":"9","h":9})",
+      R"({"do":"size","w":0,"h":10})",
+      R"({"do":"size","w":100000,"h":10})",
+      R"({"do":"size","w":10.5,"h":10})",
+      R"({"do":"pointer","phase":"press","at":[1,1]})",
+      R"({"do":"pointer","phase":"down"})",
+      R"({"do":"pointer","phase":"down","at":[1]})",
+      R"({"do":"pointer","phase":"down","at":[1,"x"]})",
+      R"({"do":"pointer","phase":"down","at":"here"})",
       R"({"do":"pointer","phase":"down","at":[1,1],"id":"mouse"})",
-      R"({"do":"pointer","phase":"down","at":[1,1],"id":-1})", R"({"do":"tap"})",
-      R"({"do":"tap","at":{"slot":3}})", R"({"do":"tap","at":{"body":1}})",
-      R"({"do":"tap","at":{"root":1}})", R"({"do":"tap","at":{"result":1}})",
-      R"({"do":"tap","at":{"table":[0,0]}})", R"({"do":"tap","at":{"button":"nowhere"}})",
-      R"({"do":"tap","at":{"button":"home","slot":2}})", R"({"do":"tap","at":{}})",
-      R"({"do":"drag","from":[1,1]})", R"({"do":"drag","from":[1,1],"to":[2,2],"steps":0})",
-      R"({"do":"drag","from":[1,1],"to":[2,2],"steps":1e9})", R"({"do":"key"})",
-      R"({"do":"key","key":""})", R"({"do":"key","key":"z","ctrl":1})", R"({"do":"wait"})",
-      R"({"do":"wait","seconds":-1})", R"({"do":"wait","seconds":1e300})",
-      R"({"do":"clipboard","text":5})", R"({"do":"screenshot"})", R"({"do":"screenshot","path":""})",
+      R"({"do":"pointer","phase":"down","at":[1,1],"id":-1})",
+      R"({"do":"tap"})",
+      R"({"do":"tap","at":{"slot":3}})",
+      R"({"do":"tap","at":{"body":1}})",
+      R"({"do":"tap","at":{"root":1}})",
+      R"({"do":"tap","at":{"result":1}})",
+      R"({"do":"tap","at":{"table":[0,0]}})",
+      R"({"do":"tap","at":{"button":"nowhere"}})",
+      R"({"do":"tap","at":{"button":"home","slot":2}})",
+      R"({"do":"tap","at":{}})",
+      R"({"do":"drag","from":[1,1]})",
+      R"({"do":"drag","from":[1,1],"to":[2,2],"steps":0})",
+      R"({"do":"drag","from":[1,1],"to":[2,2],"steps":1e9})",
+      R"({"do":"key"})",
+      R"({"do":"key","key":""})",
+      R"({"do":"key","key":"z","ctrl":1})",
+      R"({"do":"wait"})",
+      R"({"do":"wait","seconds":-1})",
+      R"({"do":"wait","seconds":1e300})",
+      R"({"do":"clipboard","text":5})",
+      R"({"do":"screenshot"})",
+      R"({"do":"screenshot","path":""})",
       "{\"do\":\"\xff\xfe\"}",
   };
   for (const char* line : bad) {
@@ -93,12 +117,38 @@ TEST_F(DriverTest, MalformedCommandsAnswerErrorsAndTheDriverGoesOn) {
 
 TEST_F(DriverTest, StateHasEveryKeyOfTheRecordWithDefaultsBeforeTheView) {
   Json s = state();
-  for (const char* key :
-       {"ok", "mode", "playable", "page", "size", "scale_px", "store", "save_failed", "music_on",
-        "solved", "earned", "goal_ready", "history", "collections", "selected", "selected_part",
-        "selected_seam", "selected_key", "material_armed", "record_target", "roots", "keys",
-        "slots", "buttons", "goals", "machine", "discoveries", "preview", "hint", "refused",
-        "outcome", "sounds"})
+  for (const char* key : {"ok",
+                          "mode",
+                          "playable",
+                          "page",
+                          "size",
+                          "scale_px",
+                          "store",
+                          "save_failed",
+                          "music_on",
+                          "solved",
+                          "earned",
+                          "goal_ready",
+                          "history",
+                          "collections",
+                          "selected",
+                          "selected_part",
+                          "selected_seam",
+                          "selected_key",
+                          "material_armed",
+                          "record_target",
+                          "roots",
+                          "keys",
+                          "slots",
+                          "buttons",
+                          "goals",
+                          "machine",
+                          "discoveries",
+                          "preview",
+                          "hint",
+                          "refused",
+                          "outcome",
+                          "sounds"})
     EXPECT_TRUE(s.contains(key)) << key;
   EXPECT_EQ(s["mode"], "home");
   EXPECT_EQ(s["size"], Json::array({1300, 800}));
@@ -172,8 +222,7 @@ TEST_F(DriverTest, ClipboardRoundTripsThroughTheView) {
   EXPECT_EQ(send(R"({"do":"key","key":"v","ctrl":true})")["consumed"], true);
   EXPECT_EQ(state()["demo"]["pasted"], "TABRILO1:héllo");
   send(R"({"do":"key","key":"c","ctrl":true})");
-  EXPECT_EQ(send(R"({"do":"clipboard"})")["text"].get<std::string>().rfind("Tabrilo demo", 0),
-            0u);
+  EXPECT_EQ(send(R"({"do":"clipboard"})")["text"].get<std::string>().rfind("Tabrilo demo", 0), 0u);
   EXPECT_EQ(send(R"({"do":"key","key":"q"})")["consumed"], false);
   EXPECT_EQ(state()["demo"]["last_key"], "q");
 }

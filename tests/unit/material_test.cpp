@@ -1,12 +1,13 @@
 // The material catalog: its ids, the layers drawn for each picture, cargo counts, wheel
 // spin and the quarter turns, checked on a recording canvas.
+#include "surface/material.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 
 #include "platform/headless/recording_canvas.h"
-#include "surface/material.h"
 
 namespace tabrilo {
 namespace {
@@ -132,9 +133,11 @@ TEST(Materials, UnknownAssetsDrawNothingAndTheTransformIsLeftAsItWas) {
   EXPECT_EQ(c.depth(), 0u);
   // The caller's transform is kept under the picture's own.
   Vec2 body_corner = c.calls()[0].transform.apply({0, 0});
-  Vec2 want = Affine::translation(5, 7).after(Affine::translation(5, 5))
+  Vec2 want = Affine::translation(5, 7)
+                  .after(Affine::translation(5, 5))
                   .after(Affine::rotation(3 * std::numbers::pi / 2))
-                  .after(Affine::translation(-5, -5)).apply({0, 0});
+                  .after(Affine::translation(-5, -5))
+                  .apply({0, 0});
   EXPECT_NEAR(body_corner.x, want.x, 1e-9);
   EXPECT_NEAR(body_corner.y, want.y, 1e-9);
 }

@@ -1,9 +1,8 @@
 // The Cairo canvas, checked at known pixels of tiny images: shapes, the transform stack,
 // textures tinted by multiplication with their alpha kept, SVG pictures, the font, PNG
 // output, and calls that must not break the drawing that follows them.
-#include <gtest/gtest.h>
-
 #include <cairo.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -117,7 +116,7 @@ TEST(CairoCanvas, TransformStackAppliesAndRestores) {
   CairoCanvas c(none, 30, 30);
   c.save();
   c.translate(20, 10);
-  c.rotate(std::numbers::pi / 2);  // x now runs down the screen
+  c.rotate(std::numbers::pi / 2);    // x now runs down the screen
   c.fill_rect({0, 0, 10, 2}, BLUE);  // lands at x in [18, 20], y in [10, 20]
   c.restore();
   expect_pixel(c, 19, 15, BLUE);
@@ -190,7 +189,7 @@ TEST(CairoCanvas, TextUsesTheGameFontAndMeasuresItsAdvance) {
     for (int x = 0; x < 120; ++x) {
       if (c.pixel(x, y).a < 0.5) continue;
       ++inked;
-      EXPECT_GE(x, 9);  // nothing left of the start
+      EXPECT_GE(x, 9);   // nothing left of the start
       EXPECT_LE(y, 31);  // nothing below the baseline for capitals
     }
   EXPECT_GT(inked, 50);
@@ -225,7 +224,8 @@ TEST(CairoCanvas, WritesPngsAndReportsAnUnwritablePath) {
   CairoCanvas c(none, 8, 6);
   c.fill_rect({0, 0, 8, 6}, RED);
   std::string path = (std::filesystem::temp_directory_path() /
-                      ("tabrilo-shot-" + std::to_string(::getpid()) + ".png")).string();
+                      ("tabrilo-shot-" + std::to_string(::getpid()) + ".png"))
+                         .string();
   ASSERT_TRUE(c.write_png(path));
   std::ifstream in(path, std::ios::binary);
   std::string head(8, '\0');
@@ -256,12 +256,14 @@ TEST(Utf8, MalformedSequencesBecomeReplacementCharacters) {
   } cases[] = {
       {"plain", "plain"},
       {"h\xC3\xA9", "h\xC3\xA9"},
-      {"\xE2\x88\x92", "\xE2\x88\x92"},           // "−"
-      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},   // four bytes
-      {"\xC3", "\xEF\xBF\xBD"},                   // cut short
-      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},   // overlong
+      {"\xE2\x88\x92", "\xE2\x88\x92"},                          // "−"
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},                  // four bytes
+      {"\xC3", "\xEF\xBF\xBD"},                                  // cut short
+      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // overlong
       {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate
-      {std::string("a\0b", 3), "a\xEF\xBF\xBD" "b"},
+      {std::string("a\0b", 3),
+       "a\xEF\xBF\xBD"
+       "b"},
   };
   for (const Case& c : cases) EXPECT_EQ(valid_utf8(c.in), c.want);
 }

@@ -1,7 +1,6 @@
 // Native files and assets: the data directory's place, saving through a rename, and
 // asset paths that cannot leave the assets folder.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdlib>
@@ -134,8 +133,7 @@ TEST(NativeAssets, FolderFoundByOverrideThenBesideTheExecutableThenSourceTree) {
   // One level up, as for build/src/app/tabrilo beside build/assets.
   EXPECT_EQ(find_assets_dir("", tmp.path() + "/bin/app/tabrilo", "/src/assets"),
             tmp.path() + "/bin/assets");
-  EXPECT_EQ(find_assets_dir("", tmp.path() + "/elsewhere/tabrilo", "/src/assets"),
-            "/src/assets");
+  EXPECT_EQ(find_assets_dir("", tmp.path() + "/elsewhere/tabrilo", "/src/assets"), "/src/assets");
 }
 
 TEST(SystemClock, RedrawTimerComesDueOnlyAfterItsDelay) {

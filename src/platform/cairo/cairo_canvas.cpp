@@ -141,8 +141,7 @@ void CairoCanvas::load_font() {
   auto* data = new FontData;
   data->bytes = std::move(*bytes);
   if (FT_Init_FreeType(&data->library) != 0 ||
-      FT_New_Memory_Face(data->library,
-                         reinterpret_cast<const FT_Byte*>(data->bytes.data()),
+      FT_New_Memory_Face(data->library, reinterpret_cast<const FT_Byte*>(data->bytes.data()),
                          static_cast<FT_Long>(data->bytes.size()), 0, &data->face) != 0) {
     free_font_data(data);
     return;
@@ -295,8 +294,7 @@ void CairoCanvas::draw_line(Vec2 a, Vec2 b, Color c, double width) {
   stroke_with(c, width);
 }
 
-void CairoCanvas::draw_dashed_line(Vec2 a, Vec2 b, Color c, double width, double dash,
-                                   double gap) {
+void CairoCanvas::draw_dashed_line(Vec2 a, Vec2 b, Color c, double width, double dash, double gap) {
   if (!finite(a) || !finite(b) || !finite(width) || !finite(dash) || !finite(gap)) return;
   if (dash <= 0 || gap <= 0) return draw_line(a, b, c, width);
   heal();
@@ -384,9 +382,9 @@ CairoCanvas::Image* CairoCanvas::image(std::string_view texture) {
         loaded = std::move(img);
       } else if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
         // RGB24 and grey PNGs: convert once so tinting sees one pixel format.
-        cairo_surface_t* argb = cairo_image_surface_create(
-            CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(s),
-            cairo_image_surface_get_height(s));
+        cairo_surface_t* argb =
+            cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(s),
+                                       cairo_image_surface_get_height(s));
         cairo_t* c = cairo_create(argb);
         cairo_set_source_surface(c, s, 0, 0);
         cairo_paint(c);
@@ -490,8 +488,10 @@ void CairoCanvas::draw_text(std::string_view text, Vec2 at, double size_px, Colo
   heal();
   std::string valid = valid_utf8(text);
   cairo_save(cr_);
-  if (font_) cairo_set_font_face(cr_, font_);
-  else cairo_select_font_face(cr_, "sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  if (font_)
+    cairo_set_font_face(cr_, font_);
+  else
+    cairo_select_font_face(cr_, "sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_font_size(cr_, size_px);
   set_color(c);
   cairo_move_to(cr_, at.x, at.y);
@@ -505,8 +505,10 @@ double CairoCanvas::measure_text(std::string_view text, double size_px) {
   std::string valid = valid_utf8(text);
   cairo_save(cr_);
   cairo_identity_matrix(cr_);
-  if (font_) cairo_set_font_face(cr_, font_);
-  else cairo_select_font_face(cr_, "sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  if (font_)
+    cairo_set_font_face(cr_, font_);
+  else
+    cairo_select_font_face(cr_, "sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_font_size(cr_, size_px);
   cairo_text_extents_t ext;
   cairo_text_extents(cr_, valid.c_str(), &ext);

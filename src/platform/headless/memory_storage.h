@@ -12,9 +12,7 @@ namespace tabrilo {
 
 class MemoryStorage final : public Storage {
  public:
-  bool exists(std::string_view name) const override {
-    return files_.count(std::string(name)) > 0;
-  }
+  bool exists(std::string_view name) const override { return files_.count(std::string(name)) > 0; }
   std::optional<std::string> read(std::string_view name) const override {
     auto it = files_.find(std::string(name));
     if (it == files_.end()) return std::nullopt;

@@ -15,15 +15,15 @@
 namespace tabrilo {
 
 struct DrawCall {
-  std::string op;            // the Canvas method's name: "fill_rect", "draw_texture", ...
-  Rect rect;                 // rectangles, textures; arcs and discs: the circle's box
-  std::vector<Vec2> points;  // lines (2), polylines, polygons; text: its start
-  Color color;               // the fill, stroke or tint
-  double width = 0;          // stroke width; text: the size in pixels
-  double radius = 0;         // rounded boxes, arcs, discs
-  double start = 0, end = 0; // arcs: angles; dashed lines: dash and gap
-  std::string text;          // text; textures: the asset path
-  Affine transform;          // the transform in force
+  std::string op;             // the Canvas method's name: "fill_rect", "draw_texture", ...
+  Rect rect;                  // rectangles, textures; arcs and discs: the circle's box
+  std::vector<Vec2> points;   // lines (2), polylines, polygons; text: its start
+  Color color;                // the fill, stroke or tint
+  double width = 0;           // stroke width; text: the size in pixels
+  double radius = 0;          // rounded boxes, arcs, discs
+  double start = 0, end = 0;  // arcs: angles; dashed lines: dash and gap
+  std::string text;           // text; textures: the asset path
+  Affine transform;           // the transform in force
 };
 
 class RecordingCanvas final : public Canvas {
@@ -45,8 +45,7 @@ class RecordingCanvas final : public Canvas {
   void fill_rounded(Rect r, double radius, Color c) override;
   void stroke_rounded(Rect r, double radius, Color c, double width) override;
   void draw_line(Vec2 a, Vec2 b, Color c, double width) override;
-  void draw_dashed_line(Vec2 a, Vec2 b, Color c, double width, double dash,
-                        double gap) override;
+  void draw_dashed_line(Vec2 a, Vec2 b, Color c, double width, double dash, double gap) override;
   void draw_polyline(std::span<const Vec2> points, Color c, double width) override;
   void fill_polygon(std::span<const Vec2> points, Color c) override;
   void draw_arc(Vec2 center, double radius, double start, double end, Color c,
