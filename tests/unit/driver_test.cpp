@@ -276,6 +276,21 @@ TEST_F(DriverTest, ReopenStartsAgainFromTheSameDataDirectory) {
   EXPECT_TRUE(driver().done());
 }
 
+TEST_F(DriverTest, AFailedSaveShowsInStateAndWarnsOnStandardError) {
+  std::ofstream(dir_ + "/data") << "a file where the data directory should be";
+  testing::internal::CaptureStderr();
+  send(R"({"do":"tap","at":{"button":"music"}})");
+  std::string warned = testing::internal::GetCapturedStderr();
+  EXPECT_NE(warned.find("Could not save"), std::string::npos);
+  EXPECT_EQ(state()["save_failed"], true);
+  // A broken file in the data directory is ignored, not fatal.
+  fs::remove(dir_ + "/data");
+  fs::create_directories(dir_ + "/data");
+  std::ofstream(dir_ + "/data/tabrilo-demo.save") << "\x0bgarbage";
+  send(R"({"do":"reopen"})");
+  EXPECT_EQ(state()["music_on"], true);
+}
+
 TEST_F(DriverTest, RunDriverAnswersLineByLineUntilQuit) {
   DriverOptions o;
   o.data_dir = dir_ + "/data";
