@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Desktop smoke test: opens the game's window on a virtual X display, finds its frame on
-# the screen, and checks that the sound it played reached the audio output (SDL's disk
-# driver writes the real mix to a file).
+# the screen, clicks and types into it through X (xdotool), reads what it copied from the
+# X clipboard (xclip), and checks that the sound it played reached the audio output (SDL's
+# disk driver writes the real mix to a file).
 #   usage: smoke.sh TABRILO_EXECUTABLE [OUTPUT_DIR]
 set -euo pipefail
 exe=$1
@@ -25,8 +26,18 @@ for _ in $(seq 1 100); do
   colours=$(identify -format %k "$out/shot.png" 2>/dev/null || echo 0)
   if [ "$colours" -gt 200 ]; then drawn=1; break; fi
 done
-# Let the music play a little longer, then close the window as a user would.
-sleep 1
+copied=""
+if [ "$drawn" = 1 ]; then
+  # Let the music play a little, then real X input: a click on the music button (the
+  # window's top-left corner is at 50,50) and Ctrl+C, which copies a line about the block.
+  sleep 1
+  xdotool mousemove 161 87 click 1
+  sleep 0.5
+  xdotool key ctrl+c
+  sleep 0.5
+  copied=$(timeout 5 xclip -o -selection clipboard 2>/dev/null || true)
+fi
+echo "copied=$copied"
 kill -TERM "$pid" 2>/dev/null
 wait "$pid"
 status=$?
@@ -43,6 +54,8 @@ fail() { echo "FAIL: $*"; cat "$out/stderr.txt" 2>/dev/null; exit 1; }
 [[ $result == *"drawn=1"* ]] || fail "no frame appeared on the display"
 [[ $result == *"status=0"* ]] || fail "the window did not close cleanly"
 [ ! -s "$out/stdout.txt" ] || fail "the window wrote to standard output"
+[ -s "$out/data/tabrilo-demo.save" ] || fail "the click on the music button was not saved"
+[[ $result == *"copied=Tabrilo demo block at "* ]] || fail "Ctrl+C did not reach the X clipboard"
 
 pixel() { convert "$out/shot.png" -format "%[pixel:p{$1,$2}]" info:; }
 # The 1300x800 window is centred on the 1400x900 screen: the root shows black around it.
