@@ -4,11 +4,17 @@
 // id counter and the caches that evaluation and equalities rebuild. Everything else is
 // free functions over `Value` records, gathered by concern in the headers below.
 //
-// Sections: Model · concern headers (nodes, materials, ...).
+// Sections: Model. Concern headers: nodes, evaluation, equalities, geometry, exposure,
+// functions, materials; relation for the exact arithmetic.
 #pragma once
 
 #include <cstdint>
 
+#include "model/equalities.h"
+#include "model/evaluation.h"
+#include "model/exposure.h"
+#include "model/functions.h"
+#include "model/geometry.h"
 #include "model/materials.h"
 #include "model/nodes.h"
 #include "model/relation.h"
