@@ -145,6 +145,25 @@ TEST(CairoCanvas, TintMultipliesColourAndKeepsAlpha) {
   expect_pixel(c, 2, 5, {200 / 255.0, 100 / 255.0, 40 / 255.0, 0.5}, 3.0 / 255);
 }
 
+TEST(CairoCanvas, TintingTheGameTexturesMultipliesEveryPixel) {
+  NativeAssets assets(TABRILO_ASSET_DIR);
+  for (const char* texture : {"materials/block.png", "materials/seam.png"}) {
+    CairoCanvas plain(assets, 50, 50), tinted(assets, 50, 50);
+    Color tint{0.3, 0.8, 0.6, 1};
+    ASSERT_TRUE(plain.draw_texture(texture, {3, 3, 44, 44}, WHITE)) << texture;
+    ASSERT_TRUE(tinted.draw_texture(texture, {3, 3, 44, 44}, tint)) << texture;
+    for (int y = 0; y < 50; ++y)
+      for (int x = 0; x < 50; ++x) {
+        Color p = plain.pixel(x, y), t = tinted.pixel(x, y);
+        ASSERT_NEAR(t.a, p.a, 1.0 / 255) << texture << " " << x << "," << y;
+        if (p.a < 0.5) continue;  // faint edges carry too little colour to compare
+        ASSERT_NEAR(t.r, p.r * tint.r, 3.0 / 255) << texture << " " << x << "," << y;
+        ASSERT_NEAR(t.g, p.g * tint.g, 3.0 / 255) << texture << " " << x << "," << y;
+        ASSERT_NEAR(t.b, p.b * tint.b, 3.0 / 255) << texture << " " << x << "," << y;
+      }
+  }
+}
+
 TEST(CairoCanvas, SvgPicturesFillTheirRectangle) {
   MapAssets assets;
   assets.files["materials/half.svg"] =
