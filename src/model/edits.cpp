@@ -144,8 +144,7 @@ Value with_part(const Value& n, std::int64_t id, const Value& now) {
     std::vector<MapEntry> inputs;
     for (const MapEntry& e : n.get("inputs").entries()) {
       std::vector<Value> args;
-      for (const Value& a : e.value.items())
-        args.push_back(a.as_int() == id ? Value(to) : a);
+      for (const Value& a : e.value.items()) args.push_back(a.as_int() == id ? Value(to) : a);
       inputs.push_back(MapEntry{e.key, Value::list(std::move(args))});
     }
     out.set("inputs", Value::map(std::move(inputs)));
@@ -234,10 +233,8 @@ Value without(const Value& n, std::int64_t id) {
 Value wrapped(const Value& n, Counter& counter) {
   Value inner = n;
   inner.set("id", _next(counter));
-  Value out = Value::map({{"id", node_id(n)},
-                          {"parts", Value()},
-                          {"links", Value::list()},
-                          {"inputs", Value::map()}});
+  Value out = Value::map(
+      {{"id", node_id(n)}, {"parts", Value()}, {"links", Value::list()}, {"inputs", Value::map()}});
   for (std::string_view key : OWN)
     if (n.has(key)) {
       out.set(Key(key), n.get(key));
@@ -255,10 +252,12 @@ Value woven(const Value& cells, std::int64_t id, Counter& counter) {
                           {"inputs", Value::map()}});
   struct Left {
     std::size_t cell;
-    double best;             // least squared distance to a placed cell
-    std::int64_t nearest;    // that placed cell's id
+    double best;           // least squared distance to a placed cell
+    std::int64_t nearest;  // that placed cell's id
   };
-  auto distance = [](Vec2 a, Vec2 b) { return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y); };
+  auto distance = [](Vec2 a, Vec2 b) {
+    return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y);
+  };
   Vec2 first = pos_of(cells.at(0));
   std::int64_t first_id = node_id(cells.at(0).get("node"));
   std::vector<Left> left;

@@ -115,8 +115,7 @@ void blocks_into(const Value& n, Vec2 at, const Value& within, std::vector<Value
 // The depth-first walk of `visit` with an explicit stack, so that a long chain of
 // seams read from outside cannot exhaust the call stack. Marks: 1 in progress, 2 done.
 template <class HasNode, class ArgsOf, class MarkOf, class SetMark>
-bool walk(std::int64_t start, HasNode has_node, ArgsOf args_of, MarkOf mark_of,
-          SetMark set_mark) {
+bool walk(std::int64_t start, HasNode has_node, ArgsOf args_of, MarkOf mark_of, SetMark set_mark) {
   struct Frame {
     std::int64_t id;
     std::size_t next;
@@ -385,9 +384,7 @@ bool exposure_closed(std::int64_t id, const Value& closed, bool embedded) {
 
 // ---- the model ---------------------------------------------------------------------
 
-Value Model::unit(Color color) {
-  return Value::map({{"id", next_id++}, {"color", color}});
-}
+Value Model::unit(Color color) { return Value::map({{"id", next_id++}, {"color", color}}); }
 
 Value Model::root(std::int64_t id) const { return by_id(roots, id); }
 
@@ -435,7 +432,8 @@ Value blocks(const Value& n, Vec2 at, const Value& within) {
 void unit_cells(const Value& n, Vec2 at, Value& out) {
   if (is_operator(n)) return;
   if (is_group(n)) {
-    for (const Value& p : n.get("parts").items()) unit_cells(p.get("node"), add(at, pos_of(p)), out);
+    for (const Value& p : n.get("parts").items())
+      unit_cells(p.get("node"), add(at, pos_of(p)), out);
     return;
   }
   if (n.has("measure") || n.has("variable") || n.has("form"))

@@ -35,8 +35,7 @@ std::int64_t _next(Counter& counter);
 inline constexpr double GAP = 1.0 / 3.0;
 
 // The keys that belong to a construction's own pose and movement, in this order.
-inline constexpr std::array<std::string_view, 5> OWN = {"twin", "turn", "flip", "motion",
-                                                        "tint"};
+inline constexpr std::array<std::string_view, 5> OWN = {"twin", "turn", "flip", "motion", "tint"};
 
 // ---- kinds (read only the presence of keys) ---------------------------------------
 
@@ -147,12 +146,11 @@ Pose between(const Value& from, const Value& to);
 // state being built in place (and to let a `fresh` end skip the duplicate look-up).
 Value replace(Value s, const Value& address, std::int64_t b, bool owned = false);
 // Every semantic address at which participant is an argument (of `consumer` only, unless 0).
-Value semantic_addresses(const Value& inputs, std::int64_t participant,
-                         std::int64_t consumer = 0);
+Value semantic_addresses(const Value& inputs, std::int64_t participant, std::int64_t consumer = 0);
 // s with the one occurrence of participant replaced; s itself when there is none; empty
 // when there are several.
-Value replace_unique_semantic(const Value& s, std::int64_t participant,
-                              std::int64_t replacement, std::int64_t consumer = 0);
+Value replace_unique_semantic(const Value& s, std::int64_t participant, std::int64_t replacement,
+                              std::int64_t consumer = 0);
 
 // ---- packing -----------------------------------------------------------------------
 

@@ -23,9 +23,9 @@
 namespace tabrilo {
 
 struct Model {
-  Value roots = Value::list();   // PlacedNodes on the board, in order
-  Value folded = Value::map();   // group id -> closed; key 0 changes the embedded default
-  std::int64_t next_id = 1;      // the next free id
+  Value roots = Value::list();  // PlacedNodes on the board, in order
+  Value folded = Value::map();  // group id -> closed; key 0 changes the embedded default
+  std::int64_t next_id = 1;     // the next free id
   // Derived caches, never stored; rebuilt by the first refresh.
   Value observations = Value::map();  // root id -> {`source`, `result`} of the last refresh
   Value seen = Value::map();          // content hash -> value

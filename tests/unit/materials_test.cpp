@@ -83,7 +83,8 @@ TEST(ColourLaws, CasesWithoutAResult) {
   Counter scratch{100};
   Value two = row_of({block(1), block(2)}, 3, scratch);
   Value zero = value_of(4, 0);
-  Value x = Value::map({{"id", 5}, {"form", Relation::to_value(Form{{{0, Rational{0, 1}}, {5, Rational{1, 1}}}})}});
+  Value x = Value::map(
+      {{"id", 5}, {"form", Relation::to_value(Form{{{0, Rational{0, 1}}, {5, Rational{1, 1}}}})}});
   struct Case {
     const char* what;
     Value law, a, b;
@@ -149,7 +150,8 @@ TEST(Pigments, GroupsBlendTheirPartsByQuantity) {
 }
 
 TEST(Pigments, PaintColourAndDefaults) {
-  Value painted_block = block(1).with("surface", Value::map({{"id", 7}, {"rgb", green().get("rgb")}}));
+  Value painted_block =
+      block(1).with("surface", Value::map({{"id", 7}, {"rgb", green().get("rgb")}}));
   EXPECT_TRUE(same_color(untinted_pigment(painted_block), Color{0, 1, 0, 1}));
   Value tinted_block = painted_block.with("tint", rgb(q(1), q(-1, 2), q(0)));
   EXPECT_TRUE(same_color(material_pigment(tinted_block), Color{1, 0.5, 0, 1}));
@@ -167,11 +169,12 @@ TEST(Pigments, TheModelShowsPaintOrValue) {
   Model model;
   Counter counter{100};
   // Red and green joined by a "+" seam evaluate to the colour material yellow.
-  Value colours = Value::map(
-      {{"id", 3},
-       {"parts", Value::list({at(red(1), 0), at(green(2), 1), at(Value::map({{"id", 4}, {"law", "+"}}), 0.5)})},
-       {"links", Value::list({Value::list({1, 4}), Value::list({4, 2})})},
-       {"inputs", Value::map({{4, Value::list({1, 2})}})}});
+  Value colours =
+      Value::map({{"id", 3},
+                  {"parts", Value::list({at(red(1), 0), at(green(2), 1),
+                                         at(Value::map({{"id", 4}, {"law", "+"}}), 0.5)})},
+                  {"links", Value::list({Value::list({1, 4}), Value::list({4, 2})})},
+                  {"inputs", Value::map({{4, Value::list({1, 2})}})}});
   EXPECT_EQ(surface(model, colours).get("rgb"), rgb(q(1), q(1), q(0)));
   EXPECT_TRUE(same_color(pigment(model, colours), YELLOW));
   // A tint on the group still shows on its colour value.
@@ -238,8 +241,8 @@ TEST(Twins, ChangingOneTurnedTwinRemakesTheOther) {
   EXPECT_EQ(remade.get("twin"), Value(10));
   const Value& first = remade.get("parts").at(0);
   EXPECT_EQ(first.get("node").get("color"), Value(Color{1, 0, 0, 1}));
-  EXPECT_GE(node_id(first.get("node")), 40);        // fresh ids inside
-  EXPECT_EQ(first.get("pos"), Value(Vec2{0, 0}));   // (0, 0) turned stays put
+  EXPECT_GE(node_id(first.get("node")), 40);                           // fresh ids inside
+  EXPECT_EQ(first.get("pos"), Value(Vec2{0, 0}));                      // (0, 0) turned stays put
   EXPECT_EQ(remade.get("parts").at(1).get("pos"), Value(Vec2{0, 1}));  // (1, 0) turned
 
   // Nothing to do when the changed node is nowhere.
@@ -263,7 +266,8 @@ TEST(Twins, AlikeReachesTwinsInsideGroupsAndDropsTheSourceTint) {
   Value unrelated = row_of({block(5), block(6)}, 9, counter);
   EXPECT_TRUE(alike(unrelated, source, counter).same_storage(unrelated));
   // Twin 0 on x's side counts as none.
-  EXPECT_EQ(alike(block(8).with("twin", 0), source.with("twin", 0), counter), block(8).with("twin", 0));
+  EXPECT_EQ(alike(block(8).with("twin", 0), source.with("twin", 0), counter),
+            block(8).with("twin", 0));
 }
 
 }  // namespace

@@ -53,14 +53,10 @@ TEST(Laws, SymbolsFollowOrderAndDirection) {
     Value law;
     std::string want;
   } cases[] = {
-      {PLUS, "+"},
-      {TIMES, "\u00d7"},
-      {POWER, "^"},
-      {order4, "\u21912"},
-      {order5, "\u21913"},
-      {MINUS, "\u2212"},
-      {DIVIDE, "\u00f7"},
-      {Value::map({{"forward", POWER}, {"port", 1}}), "?"},
+      {PLUS, "+"},         {TIMES, "\u00d7"},
+      {POWER, "^"},        {order4, "\u21912"},
+      {order5, "\u21913"}, {MINUS, "\u2212"},
+      {DIVIDE, "\u00f7"},  {Value::map({{"forward", POWER}, {"port", 1}}), "?"},
       {"=", "="},
   };
   for (const Case& c : cases) EXPECT_EQ(symbol(seam(1, c.law)), c.want) << c.want;
@@ -153,8 +149,8 @@ TEST(Wiring, NeighborsPrimaryAndConsumers) {
 }
 
 TEST(Wiring, VisitMarksWhatTheOutputReaches) {
-  Value parts = Value::list(
-      {at(block(1), 0), at(seam(2)), at(block(3), 1), at(seam(4)), at(block(5), 2)});
+  Value parts =
+      Value::list({at(block(1), 0), at(seam(2)), at(block(3), 1), at(seam(4)), at(block(5), 2)});
   Value nodes = node_map(parts);
   Value marks = Value::map();
   EXPECT_TRUE(visit(2, nodes, Value::map({{2, ids({1, 3})}}), marks));
@@ -242,8 +238,9 @@ TEST(Model, UnitDrawsFromNextIdAndRootFindsIt) {
 
 TEST(Walks, FindGroupsPathsAndLeaves) {
   Value inner = two_blocks(10);
-  Value outer = group(20, Value::list({at(inner, 1, 1), at(seam(11), 2, 1), at(block(12), 3, 1)}),
-                      Value::list({ids({10, 11}), ids({11, 12})}), Value::map({{11, ids({10, 12})}}));
+  Value outer =
+      group(20, Value::list({at(inner, 1, 1), at(seam(11), 2, 1), at(block(12), 3, 1)}),
+            Value::list({ids({10, 11}), ids({11, 12})}), Value::map({{11, ids({10, 12})}}));
 
   EXPECT_EQ(group_by_id(outer, 10), inner);
   EXPECT_EQ(group_by_id(outer, 20), outer);
@@ -295,12 +292,11 @@ TEST(Edits, SwappedReplacesDeepInTheTree) {
 }
 
 TEST(Edits, WithPartRenamesEndsAndArguments) {
-  Value g = two_blocks().with("links", Value::list({ids({1, 2}), ids({2, 3}),
-                                                    Value::list({3, 1, true})}));
+  Value g = two_blocks().with("links",
+                              Value::list({ids({1, 2}), ids({2, 3}), Value::list({3, 1, true})}));
   Value out = with_part(g, 3, block(7));
   EXPECT_EQ(out.get("parts").at(1), at(block(7), 0.5));
-  EXPECT_EQ(out.get("links"),
-            Value::list({ids({1, 2}), ids({2, 7}), Value::list({7, 1, true})}));
+  EXPECT_EQ(out.get("links"), Value::list({ids({1, 2}), ids({2, 7}), Value::list({7, 1, true})}));
   EXPECT_EQ(out.get("inputs"), Value::map({{2, ids({1, 7})}}));
 }
 
@@ -329,7 +325,9 @@ TEST(Edits, AttachedThenWithoutCollapsesIntoTheWrappedNode) {
 TEST(Edits, WithoutKeepsOwnPoseOnCollapseAndRewiresLongerChains) {
   Value g = two_blocks(10)
                 .with("parts", Value::list({at(block(1), 0), at(block(3), 1), at(seam(2), 0.5)}))
-                .with("twin", 4).with("turn", 2).with("flip", true)
+                .with("twin", 4)
+                .with("turn", 2)
+                .with("flip", true)
                 .with("motion", Value::map({{"period", 2.0}}))
                 .with("tint", Value::list({1, 0, 0}));
   Value alone = without(g, 3);
@@ -344,12 +342,11 @@ TEST(Edits, WithoutKeepsOwnPoseOnCollapseAndRewiresLongerChains) {
   EXPECT_EQ(without(two_blocks(10), 3).get("parts"), Value::list({at(block(1), -0.5)}));
 
   // (1 + 3) + 5 without 3: the outer seam now takes 1 directly.
-  Value chain = group(
-      10,
-      Value::list({at(block(1), 0), at(seam(2), 0.5), at(block(3), 1), at(seam(4), 1.5),
-                   at(block(5), 2)}),
-      Value::list({ids({1, 2}), ids({2, 3}), ids({3, 4}), ids({4, 5})}),
-      Value::map({{2, ids({1, 3})}, {4, ids({2, 5})}}));
+  Value chain = group(10,
+                      Value::list({at(block(1), 0), at(seam(2), 0.5), at(block(3), 1),
+                                   at(seam(4), 1.5), at(block(5), 2)}),
+                      Value::list({ids({1, 2}), ids({2, 3}), ids({3, 4}), ids({4, 5})}),
+                      Value::map({{2, ids({1, 3})}, {4, ids({2, 5})}}));
   Value out = without(chain, 3);
   EXPECT_EQ(out.get("inputs"), Value::map({{4, ids({1, 5})}}));
   EXPECT_EQ(out.get("links"), Value::list({ids({4, 5})}));
@@ -362,15 +359,15 @@ TEST(Edits, WithoutKeepsOwnPoseOnCollapseAndRewiresLongerChains) {
 
 TEST(Edits, WovenHangsEachCellOnItsNearestPlacedCell) {
   // Four cells given out of order: (0,0), (2,0), (1,0), (0,1).
-  Value cells = Value::list(
-      {at(block(1), 0, 0), at(block(2), 2, 0), at(block(3), 1, 0), at(block(4), 0, 1)});
+  Value cells =
+      Value::list({at(block(1), 0, 0), at(block(2), 2, 0), at(block(3), 1, 0), at(block(4), 0, 1)});
   Counter counter{10};
   Value g = woven(cells, 50, counter);
   EXPECT_EQ(node_id(g), 50);
   // (1,0) and (0,1) tie at distance 1 from (0,0): the earlier cell, (1,0), goes first;
   // then (2,0), one from (1,0), ties with (0,1) and again the earlier cell wins.
-  EXPECT_EQ(g.get("links"), Value::list({ids({1, 10}), ids({10, 3}), ids({3, 11}),
-                                         ids({11, 2}), ids({1, 12}), ids({12, 4})}));
+  EXPECT_EQ(g.get("links"), Value::list({ids({1, 10}), ids({10, 3}), ids({3, 11}), ids({11, 2}),
+                                         ids({1, 12}), ids({12, 4})}));
   EXPECT_EQ(g.get("inputs"),
             Value::map({{10, ids({1, 3})}, {11, ids({10, 2})}, {12, ids({11, 4})}}));
   EXPECT_EQ(g.get("parts").at(4), at(seam(11), 1.5, 0));
@@ -385,16 +382,17 @@ TEST(Edits, WovenHangsEachCellOnItsNearestPlacedCell) {
 
 TEST(Copies, InstantiateNumbersPreOrderAndRewires) {
   Value inner = two_blocks(10).with("twin", 3);
-  Value outer =
-      group(20, Value::list({at(inner, 1, 1), at(seam(11), 2, 1), at(Value::map({{"id", 12}, {"variable", 12}}), 3, 1)}),
-            Value::list({ids({10, 11}), Value::list({11, 12, true})}),
-            Value::map({{11, ids({10, 12})}}));
+  Value outer = group(20,
+                      Value::list({at(inner, 1, 1), at(seam(11), 2, 1),
+                                   at(Value::map({{"id", 12}, {"variable", 12}}), 3, 1)}),
+                      Value::list({ids({10, 11}), Value::list({11, 12, true})}),
+                      Value::map({{11, ids({10, 12})}}));
   Counter counter{100};
   Value renaming = Value::map();
   Value copy = instantiate(outer, counter, &renaming);
   EXPECT_EQ(counter.next, 107);  // seven nodes in the tree
-  EXPECT_EQ(renaming, Value::map({{20, 100}, {10, 101}, {1, 102}, {3, 103}, {2, 104},
-                                  {11, 105}, {12, 106}}));
+  EXPECT_EQ(renaming,
+            Value::map({{20, 100}, {10, 101}, {1, 102}, {3, 103}, {2, 104}, {11, 105}, {12, 106}}));
   EXPECT_EQ(copy.get("links"), Value::list({ids({101, 105}), Value::list({105, 106, true})}));
   EXPECT_EQ(copy.get("inputs"), Value::map({{105, ids({101, 106})}}));
   const Value& inner_copy = copy.get("parts").at(0).get("node");
@@ -413,8 +411,8 @@ TEST(Poses, PosedTurnsClockwiseAfterMirroring) {
     bool flip;
     Vec2 want;
   } cases[] = {
-      {{1, 0}, 1, false, {0, 1}},   {{1, 0}, 2, false, {-1, 0}}, {{1, 2}, -1, false, {2, -1}},
-      {{1, 2}, 4, false, {1, 2}},   {{1, 2}, 0, true, {-1, 2}},  {{1, 2}, 1, true, {-2, -1}},
+      {{1, 0}, 1, false, {0, 1}}, {{1, 0}, 2, false, {-1, 0}}, {{1, 2}, -1, false, {2, -1}},
+      {{1, 2}, 4, false, {1, 2}}, {{1, 2}, 0, true, {-1, 2}},  {{1, 2}, 1, true, {-2, -1}},
   };
   for (const Case& c : cases) {
     Vec2 got = posed(c.v, c.k, c.flip);
@@ -480,8 +478,8 @@ TEST(Replace, SemanticAddresses) {
             Value::map({{2, ids({1, 3})}, {5, ids({1})}}));
   EXPECT_EQ(replace(s, semantic(2, 2), 5).get("inputs"), Value::map({{2, ids({1, 3, 5})}}));
 
-  EXPECT_TRUE(replace(s, semantic(2, 2), 0).is_empty());   // append nothing
-  EXPECT_TRUE(replace(s, semantic(2, 3), 5).is_empty());   // past the end
+  EXPECT_TRUE(replace(s, semantic(2, 2), 0).is_empty());  // append nothing
+  EXPECT_TRUE(replace(s, semantic(2, 3), 5).is_empty());  // past the end
   EXPECT_TRUE(replace(s, semantic(2, -1), 5).is_empty());
   EXPECT_TRUE(replace(s, semantic(2, 0).with("expect", 3), 5).is_empty());
   EXPECT_FALSE(replace(s, semantic(2, 0).with("expect", 1), 5).is_empty());
@@ -493,8 +491,7 @@ TEST(Replace, PhysicalAddresses) {
   Value s = two_blocks();
   EXPECT_EQ(replace(s, physical_edge(ids({2, 3}), 1), 7).get("links"),
             Value::list({ids({1, 2}), ids({2, 7})}));
-  EXPECT_EQ(replace(s, physical_edge(ids({2, 3}), 0), 0).get("links"),
-            Value::list({ids({1, 2})}));
+  EXPECT_EQ(replace(s, physical_edge(ids({2, 3}), 0), 0).get("links"), Value::list({ids({1, 2})}));
   EXPECT_TRUE(replace(s, physical_edge(ids({2, 3}), 0), 3).is_empty());  // a self edge
   EXPECT_TRUE(replace(s, physical_edge(ids({3, 2}), 0), 5).is_empty());  // no such edge
   EXPECT_TRUE(replace(s, physical_edge(ids({2, 3}), 2), 5).is_empty());
@@ -536,7 +533,8 @@ TEST(Package, CentresTheBodiesAndDrawsTheGroupIdLast) {
   EXPECT_EQ(counter.next, 40);
 
   Value parts = Value::list({at(block(1), 2, 4), at(seam(2), 2.5, 4), at(block(3), 3, 5)});
-  Value packed = package(parts, Value::list({ids({1, 2})}), counter, Value::map({{2, ids({1, 3})}}));
+  Value packed =
+      package(parts, Value::list({ids({1, 2})}), counter, Value::map({{2, ids({1, 3})}}));
   EXPECT_EQ(packed.get("pos"), Value(Vec2{2.5, 4.5}));
   const Value& g = packed.get("node");
   EXPECT_EQ(node_id(g), 40);
