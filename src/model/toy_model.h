@@ -5,7 +5,7 @@
 // free functions over `Value` records, gathered by concern in the headers below.
 //
 // Sections: Model. Concern headers: nodes, evaluation, equalities, geometry, exposure,
-// functions, materials; relation for the exact arithmetic.
+// joining, functions, materials; relation for the exact arithmetic.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,7 @@
 #include "model/exposure.h"
 #include "model/functions.h"
 #include "model/geometry.h"
+#include "model/joining.h"
 #include "model/materials.h"
 #include "model/nodes.h"
 #include "model/relation.h"
