@@ -12,11 +12,6 @@ namespace tabrilo {
 
 namespace {
 
-Form symbolic_form(const Model& model, const Value& n) {
-  Counter scratch;
-  return form(normal(model, n, scratch, true));
-}
-
 // Equations that share variables, solved together; rows and seams stay parallel.
 struct Component {
   std::vector<std::int64_t> ids;

@@ -31,24 +31,16 @@ Rational constant_of(const Form& f) {
   return Rational{0, 1};
 }
 
-const Value* part_node(const Value& parts, std::int64_t id) {
-  for (const Value& p : parts.items()) {
-    const Value& node = p.get("node");
-    if (node_id(node) == id) return &node;
-  }
-  return nullptr;
-}
-
 // The group's direct parts as one chain term each: a same-order seam used only here is
 // read through to its own arguments, so a + (b + c) gives a, b, c.
 void region_terms(std::int64_t id, const Value& op, const Value& parts, const Value& inputs,
-                  const Value& uses, std::vector<std::int64_t>& out) {
-  const Value* node = part_node(parts, id);
+                  const Value& uses, Memo& memo, std::vector<std::int64_t>& out) {
+  const Value* node = memo.part(parts, id);
   if (node && propagates(*node, op)) {
     const Value& args = inputs.get(id);
     if (args.size() == 2 && uses.get(id).as_int() <= 1) {
-      region_terms(args.at(0).as_int(), op, parts, inputs, uses, out);
-      region_terms(args.at(1).as_int(), op, parts, inputs, uses, out);
+      region_terms(args.at(0).as_int(), op, parts, inputs, uses, memo, out);
+      region_terms(args.at(1).as_int(), op, parts, inputs, uses, memo, out);
       return;
     }
   }
@@ -278,6 +270,22 @@ const Value* Memo::find(std::int64_t id) const {
 
 void Memo::store(std::int64_t id, Value v) { entries.emplace_back(id, std::move(v)); }
 
+const Value* Memo::part(const Value& group_parts, std::int64_t id) {
+  if (parts.empty() && group_parts.size() > 0) {
+    parts.reserve(group_parts.size());
+    for (const Value& p : group_parts.items()) {
+      const Value& node = p.get("node");
+      parts.emplace_back(node_id(node), &node);
+    }
+    // Stable, so that of two parts sharing an id the first is found, as a scan would.
+    std::stable_sort(parts.begin(), parts.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+  }
+  auto it = std::lower_bound(parts.begin(), parts.end(), id,
+                             [](const auto& e, std::int64_t key) { return e.first < key; });
+  return it != parts.end() && it->first == id ? it->second : nullptr;
+}
+
 Value normal(const Model& model, const Value& n, Counter& counter, bool symbolic) {
   if (!is_node(n) || is_operator(n)) return {};
   if (is_variable(n)) {
@@ -312,7 +320,7 @@ Value normal(const Model& model, const Value& n, Counter& counter, bool symbolic
 Value apply_at(const Model& model, std::int64_t id, const Value& parts, const Value& inputs,
                const Value& uses, Counter& counter, bool symbolic, Memo& memo) {
   if (const Value* known = memo.find(id)) return *known;
-  const Value* node = part_node(parts, id);
+  const Value* node = memo.part(parts, id);
   if (!node) return {};
   if (!is_operator(*node)) {
     Value v = normal(model, *node, counter, symbolic);
@@ -324,8 +332,8 @@ Value apply_at(const Model& model, std::int64_t id, const Value& parts, const Va
   if (args.size() != 2) return {};
   std::vector<std::int64_t> terms;
   if (propagates(op, op)) {
-    region_terms(args.at(0).as_int(), op, parts, inputs, uses, terms);
-    region_terms(args.at(1).as_int(), op, parts, inputs, uses, terms);
+    region_terms(args.at(0).as_int(), op, parts, inputs, uses, memo, terms);
+    region_terms(args.at(1).as_int(), op, parts, inputs, uses, memo, terms);
   } else {
     terms = {args.at(0).as_int(), args.at(1).as_int()};
   }

@@ -74,11 +74,15 @@ Value join_material(const Value& a, const Value& b, Counter& counter);
 // A group that is its own value: only plain leaves and two-argument "+" seams.
 bool set_out(const Value& n);
 
-// Values of one group's parts already evaluated in this evaluation.
+// Values of one group's parts already evaluated in this evaluation, and the parts by id
+// (sorted on first use, so that looking a part up does not scan the group).
 struct Memo {
   std::vector<std::pair<std::int64_t, Value>> entries;
+  std::vector<std::pair<std::int64_t, const Value*>> parts;
   const Value* find(std::int64_t id) const;
   void store(std::int64_t id, Value v);
+  // The node of the part with this id among `group_parts`, or null.
+  const Value* part(const Value& group_parts, std::int64_t id);
 };
 
 // The value of the node; a form node where unbound (or, when symbolic, any) variables
@@ -94,6 +98,10 @@ Value apply_law(const Value& op, const Value& a, const Value& b, Counter& counte
 Value lift(std::int64_t k, const Value& a, const Value& b, Counter& counter);
 // One level of a power tower: k = 2 copies a, higher k iterates k - 1.
 Value lift_step(std::int64_t k, const Value& a, const Value& b, Counter& counter);
+
+// The form of the node's symbolic value: `form` of `normal` with `symbolic`, computed
+// from the operands' forms without laying out blocks wherever that gives the same form.
+Form symbolic_form(const Model& model, const Value& n);
 
 // ---- observation -------------------------------------------------------------------
 

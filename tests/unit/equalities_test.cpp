@@ -248,3 +248,49 @@ TEST(Refresh, StoredValuesAreReusedUntilTheBindingsChange) {
 
 }  // namespace
 }  // namespace tabrilo
+
+namespace tabrilo {
+namespace {
+
+using namespace fixture;
+
+TEST(SymbolicForm, AgreesWithTheFormOfTheSymbolicValue) {
+  Counter c;
+  Value x = variable(c), y = variable(c);
+  std::int64_t nx = x.get("variable").as_int();
+  Value rgb = Value::list({Relation::to_value(Rational{1, 1}), Relation::to_value(Rational{0, 1}),
+                           Relation::to_value(Rational{0, 1})});
+  Value red = Value::map({{"id", _next(c)}, {"rgb", rgb}});
+  Value open = joined_by(blocks(2, c), PLUS, blocks(3, c), c);
+  open.edit("inputs")->set(Key(node_id(open.get("parts").at(1).get("node"))), Value::list());
+  Value chain = attached(joined_by(blocks(2, c), PLUS, x, c), node_id(x), value_of({1, 2}, c),
+                         Vec2{4, 0}, c);
+  Value cases[] = {
+      blocks(7, c),
+      value_of({-3, 4}, c),
+      x,
+      joined_by(x, PLUS, blocks(3, c), c),
+      joined_by(x, TIMES, y, c),
+      joined_by(blocks(5, c), MINUS, blocks(3, c), c),
+      joined_by(blocks(6, c), DIVIDE, value_of({0, 1}, c), c),
+      joined_by(blocks(300, c), PLUS, blocks(300, c), c),
+      joined_by(joined_by(x, TIMES, blocks(2, c), c), MINUS, variable_numbered(nx, c), c),
+      chain,
+      joined_by(blocks(3, c), TIMES, joined_by(y, PLUS, blocks(1, c), c), c),
+      joined_by(blocks(2, c), POWER, blocks(3, c), c),
+      joined_by(blocks(3, c), POWER, blocks(6, c), c),
+      joined_by(blocks(3, c), PLUS, red, c),
+      joined_by(red, TIMES, blocks(2, c), c),
+      joined_by(blocks(2, c), EQUALS, blocks(2, c), c),
+      open,
+      seam(PLUS, c),
+  };
+  Model m;
+  for (const Value& n : cases) {
+    Counter scratch;
+    EXPECT_EQ(symbolic_form(m, n), form(normal(m, n, scratch, true))) << label(m, n);
+  }
+}
+
+}  // namespace
+}  // namespace tabrilo

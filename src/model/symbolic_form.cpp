@@ -1,0 +1,119 @@
+// symbolic_form.cpp: the form of a node's symbolic value, without laying out blocks.
+//
+// Equations only need the linear form of each side. Under sums, products and their
+// reversed laws, every block result has the form that the arithmetic on the operands'
+// forms gives (the builders' limits only decide between blocks and a value node), so the
+// forms can be combined directly. Materials and laws of order 3 or more depend on the
+// blocks themselves; a node holding any of them is evaluated in full.
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "model/evaluation.h"
+#include "model/toy_model.h"
+
+namespace tabrilo {
+
+namespace {
+
+// Evaluation of forms over one group's wiring; `full` is set when a part needs the
+// blocks, and then the result is meaningless.
+struct FormWalk {
+  bool full = false;
+
+  Form of_node(const Value& n) {
+    if (full || !n.is_map() || n.size() == 0 || is_operator(n)) return {};
+    if (is_material(n)) {
+      full = true;
+      return {};
+    }
+    if (is_variable(n)) {
+      std::int64_t number = n.get("variable").as_int();
+      // Number 0 would be the constant: read it back as the record of the form node reads.
+      if (number == 0) return Form{{Term{0, Rational{1, 1}}}};
+      return Form{{Term{0, Rational{0, 1}}, Term{number, Rational{1, 1}}}};
+    }
+    if (!is_group(n) || set_out(n)) return form(n);
+    const Value& parts = n.get("parts");
+    const Value& inputs = n.get("inputs");
+    for (const Value& p : parts.items())
+      if (is_equality(p.get("node"))) return {};
+    std::int64_t out = output(parts, inputs);
+    if (out == 0) return {};
+    Value marks = Value::map();
+    if (!visit(out, node_map(parts), inputs, marks)) return {};
+    for (const Value& p : parts.items())
+      if (!marks.has(node_id(p.get("node")))) return {};
+    Memo memo;
+    std::vector<std::pair<std::int64_t, Form>> done;
+    Value uses = consumers(inputs);
+    return at(out, parts, inputs, uses, memo, done);
+  }
+
+  void terms_of(std::int64_t id, const Value& op, const Value& parts, const Value& inputs,
+                const Value& uses, Memo& memo, std::vector<std::int64_t>& out) {
+    const Value* node = memo.part(parts, id);
+    if (node && propagates(*node, op)) {
+      const Value& args = inputs.get(id);
+      if (args.size() == 2 && uses.get(id).as_int() <= 1) {
+        terms_of(args.at(0).as_int(), op, parts, inputs, uses, memo, out);
+        terms_of(args.at(1).as_int(), op, parts, inputs, uses, memo, out);
+        return;
+      }
+    }
+    out.push_back(id);
+  }
+
+  Form at(std::int64_t id, const Value& parts, const Value& inputs, const Value& uses, Memo& memo,
+          std::vector<std::pair<std::int64_t, Form>>& done) {
+    for (const auto& [known, f] : done)
+      if (known == id) return f;
+    const Value* node = memo.part(parts, id);
+    if (!node || full) return {};
+    Form result;
+    if (!is_operator(*node)) {
+      result = of_node(*node);
+    } else {
+      const Value& law = node->get("law");
+      std::int64_t k = order(law);
+      if (k > 2) {
+        full = true;
+        return {};
+      }
+      Value args = effective_args(*node, inputs.get(id));
+      if (args.size() != 2) return {};
+      std::vector<std::int64_t> terms;
+      if (propagates(*node, *node)) {
+        terms_of(args.at(0).as_int(), *node, parts, inputs, uses, memo, terms);
+        terms_of(args.at(1).as_int(), *node, parts, inputs, uses, memo, terms);
+      } else {
+        terms = {args.at(0).as_int(), args.at(1).as_int()};
+      }
+      bool reversed = reversed_law(law);
+      int port = static_cast<int>(law.get("port").as_int());
+      for (std::size_t i = 0; i < terms.size(); ++i) {
+        Form f = at(terms[i], parts, inputs, uses, memo, done);
+        if (f.empty()) return {};
+        if (i == 0)
+          result = std::move(f);
+        else
+          result = reversed ? Relation::determine(k, port, result, f) : Relation::apply(k, result, f);
+        if (result.empty()) return {};
+      }
+    }
+    if (!result.empty()) done.emplace_back(id, result);
+    return result;
+  }
+};
+
+}  // namespace
+
+Form symbolic_form(const Model& model, const Value& n) {
+  FormWalk walk;
+  Form f = walk.of_node(n);
+  if (!walk.full) return f;
+  Counter scratch;
+  return form(normal(model, n, scratch, true));
+}
+
+}  // namespace tabrilo
