@@ -261,7 +261,8 @@ Value level_in(const Value& n, std::int64_t id, const Value& closed, bool embedd
   if (!is_group(nested) || nested.get("surface").has("shape") || nested.has("motion"))
     return Value();
   Value alone = Value::list({id});
-  for (const Value& b : boundaries(n).items())
+  Value kept = boundaries(n);
+  for (const Value& b : kept.items())
     if (b == alone) return Value();
 
   // Bodies stay where they were drawn.
@@ -308,7 +309,8 @@ Value level_in(const Value& n, std::int64_t id, const Value& closed, bool embedd
   for (const Value& e : n.get("links").items())
     if (e.at(0).as_int() != id && e.at(1).as_int() != id) edges.push_back(e);
   Value nodes = node_map(parts);
-  for (const Value& e : primary(n.get("links")).items()) {
+  Value joined = primary(n.get("links"));
+  for (const Value& e : joined.items()) {
     std::int64_t a = e.at(0).as_int(), b = e.at(1).as_int();
     if (a != id && b != id) continue;
     std::int64_t s = a == id ? b : a;
