@@ -36,6 +36,10 @@ if [ "$drawn" = 1 ]; then
   xdotool key ctrl+c
   sleep 0.5
   copied=$(timeout 5 xclip -o -selection clipboard 2>/dev/null || true)
+  # A smaller window: the frame follows the new size.
+  xdotool search --name '^Tabrilo$' windowsize 900 700
+  sleep 0.7
+  import -window root "$out/resized.png" 2>/dev/null
 fi
 echo "copied=$copied"
 kill -TERM "$pid" 2>/dev/null
@@ -63,6 +67,10 @@ outside=$(pixel 10 10)
 inside=$(pixel 60 840)
 [[ $outside == "black" || $outside == "srgb(0,0,0)" ]] || fail "outside the window: $outside"
 [[ $inside != "black" && $inside != "srgb(0,0,0)" ]] || fail "the window's frame is black"
+pixel_of() { convert "$out/resized.png" -format "%[pixel:p{$1,$2}]" info:; }
+[[ $(pixel_of 1300 800) == "srgb(0,0,0)" ]] || fail "the window did not shrink"
+inside_resized=$(pixel_of 60 740)
+[[ $inside_resized == "$inside" ]] || fail "the resized frame shows $inside_resized at its corner"
 
 # The music loop (an Ogg clip decoded and resampled by the game) must be in the mix.
 [ -s "$out/audio.raw" ] || fail "no audio was written"
