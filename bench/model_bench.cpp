@@ -109,8 +109,8 @@ void BM_RefreshAfterOneEdit_40Roots(benchmark::State& state) {
   // One sum root alternates between two versions under the same id.
   Value before = m.roots.at(12);
   const Value& node = before.get("node");
-  Value after = placed_node(
-      next_to(blocks(5, c), "+", blocks(6, c), c).with("id", node_id(node)), Vec2{20, 8});
+  Value after = placed_node(next_to(blocks(5, c), "+", blocks(6, c), c).with("id", node_id(node)),
+                            Vec2{20, 8});
   bool flip = false;
   for (auto _ : state) {
     m.roots.set_at(12, flip ? before : after);

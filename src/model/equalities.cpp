@@ -25,7 +25,9 @@ bool shares(const Component& a, const std::vector<std::int64_t>& ids) {
   return false;
 }
 
-bool is_zero_form(const Form& f) { return f.terms.size() == 1 && f.terms[0].var == 0 && f.terms[0].coef.is_zero(); }
+bool is_zero_form(const Form& f) {
+  return f.terms.size() == 1 && f.terms[0].var == 0 && f.terms[0].coef.is_zero();
+}
 
 }  // namespace
 
@@ -77,7 +79,9 @@ Value semantic_expression(const Value& n, std::int64_t id) {
       if (marks.has(a.as_int())) args.push(a);
     wiring.set(e.key, std::move(args));
   }
-  return Value::map({{"id", -id}, {"parts", std::move(members)}, {"links", std::move(links)},
+  return Value::map({{"id", -id},
+                     {"parts", std::move(members)},
+                     {"links", std::move(links)},
                      {"inputs", std::move(wiring)}});
 }
 

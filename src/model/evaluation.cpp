@@ -73,8 +73,8 @@ Form form(const Value& n) {
 
 Value value_node(Rational q, Counter& counter) {
   if (q.empty()) return {};
-  Value node = Value::map(
-      {{"id", _next(counter)}, {"color", q.n < 0 ? NEGATIVE_VALUE_COLOR : VALUE_COLOR}});
+  Value node =
+      Value::map({{"id", _next(counter)}, {"color", q.n < 0 ? NEGATIVE_VALUE_COLOR : VALUE_COLOR}});
   if (q.d == 1 && q.n >= 1 && q.n <= SHOWN_AS_BLOCKS) return repeated(node, q.n, counter);
   node.set("measure", Relation::to_value(q));
   return node;
@@ -228,8 +228,8 @@ Value join_graph(const Value& a, const Value& b, Counter& counter, const Value& 
                  Vec2 joint) {
   std::int64_t s = _next(counter);
   std::int64_t ia = node_id(a), ib = node_id(b);
-  Value parts = Value::list({placed_node(a, Vec2{0, 0}), placed_node(seam(s, law), joint),
-                             placed_node(b, offset)});
+  Value parts = Value::list(
+      {placed_node(a, Vec2{0, 0}), placed_node(seam(s, law), joint), placed_node(b, offset)});
   Value inputs = Value::map({{Key(s), Value::list({ia, ib})}});
   Value links = Value::list({edge(ia, s), edge(s, ib)});
   return package(parts, links, counter, inputs).get("node");
@@ -241,8 +241,7 @@ Value join_material(const Value& a, const Value& b, Counter& counter) {
   Value cb = instantiate(b, counter);
   Rect ra = stored_bounds(a), rb = stored_bounds(b);
   double right = ra.x + ra.w;
-  return join_graph(ca, cb, counter, "+", Vec2{right - rb.x, ra.y - rb.y},
-                    Vec2{right, ra.y + 0.5});
+  return join_graph(ca, cb, counter, "+", Vec2{right - rb.x, ra.y - rb.y}, Vec2{right, ra.y + 0.5});
 }
 
 // ---- evaluation --------------------------------------------------------------------
@@ -378,8 +377,8 @@ Value lift(std::int64_t k, const Value& a, const Value& b, Counter& counter) {
     Form f = Relation::apply(k, fa, fb);
     if (f.empty()) return {};
     if (!any_scalar) {
-      Value blocks = k == 1 ? join_material(a, b, counter)
-                            : repeated(a, material_quantity(b), counter);
+      Value blocks =
+          k == 1 ? join_material(a, b, counter) : repeated(a, material_quantity(b), counter);
       if (blocks.present()) return blocks;
     }
     Value v = from_form(f, counter);

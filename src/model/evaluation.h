@@ -32,10 +32,10 @@ struct Model;
 inline const Color NEGATIVE_VALUE_COLOR{0xe3 / 255.0, 0xa5 / 255.0, 0xa1 / 255.0, 1};
 inline const Color VALUE_COLOR{0x85 / 255.0, 0xcd / 255.0, 0xdd / 255.0, 1};
 
-inline constexpr std::int64_t BLOCK_LIMIT = 512;      // units in any built result
-inline constexpr std::int64_t SHOWN_AS_BLOCKS = 64;   // largest whole shown as blocks
-inline constexpr std::int64_t ROW_WIDTH = 5;          // single cells per row of `repeated`
-inline constexpr std::size_t SEEN_LIMIT = 1024;       // `seen` is emptied past this
+inline constexpr std::int64_t BLOCK_LIMIT = 512;     // units in any built result
+inline constexpr std::int64_t SHOWN_AS_BLOCKS = 64;  // largest whole shown as blocks
+inline constexpr std::int64_t ROW_WIDTH = 5;         // single cells per row of `repeated`
+inline constexpr std::size_t SEEN_LIMIT = 1024;      // `seen` is emptied past this
 
 // ---- values of numbers -------------------------------------------------------------
 

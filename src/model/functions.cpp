@@ -69,8 +69,8 @@ Value moved_at(const Value& t, const Value& m, double now) {
       double dx = last.at(0).as_number() - path.at(0).at(0).as_number();
       double dy = last.at(1).as_number() - path.at(0).at(1).as_number();
       for (std::size_t i = 1; i < path.size(); ++i)
-        joined_path.push(Value::list({path.at(i).at(0).as_number() + dx,
-                                      path.at(i).at(1).as_number() + dy}));
+        joined_path.push(
+            Value::list({path.at(i).at(0).as_number() + dx, path.at(i).at(1).as_number() + dy}));
     }
     Value motion = old;
     motion.set("path", std::move(joined_path));
@@ -224,8 +224,8 @@ Value act(Model& model, const Value& a, const Value& t_in, Counter& counter, con
   if (is_operator(t_in) && is_operator(a)) {
     Value left = fresh_variable(counter);
     Value right = fresh_variable(counter);
-    Value inner = rule(model, Value::list({std::move(left), t_in, std::move(right)}), counter,
-                       clock);
+    Value inner =
+        rule(model, Value::list({std::move(left), t_in, std::move(right)}), counter, clock);
     Value last = fresh_variable(counter);
     return rule(model, Value::list({std::move(inner), a, std::move(last)}), counter, clock);
   }
@@ -247,8 +247,8 @@ Value act(Model& model, const Value& a, const Value& t_in, Counter& counter, con
 
 // ---- application -------------------------------------------------------------------
 
-Value apply_function(Model& model, const Value& definition, const Value& argument,
-                     Counter& counter, const Clock& clock) {
+Value apply_function(Model& model, const Value& definition, const Value& argument, Counter& counter,
+                     const Clock& clock) {
   Value found = variables(definition);
   if (found.size() == 0) return {};
   if (is_variable(definition)) {
@@ -291,10 +291,8 @@ Value substitute(Model& model, const Value& n, std::int64_t variable, const Valu
       for (std::size_t e = 0; e < links.size(); ++e)
         for (int role = 0; role < 2; ++role) {
           if (links.at(e).at(role).as_int() != old_id) continue;
-          Value address = Value::map({{"kind", "physical"},
-                                      {"edge", links.at(e)},
-                                      {"role", role},
-                                      {"expect", old_id}});
+          Value address = Value::map(
+              {{"kind", "physical"}, {"edge", links.at(e)}, {"role", role}, {"expect", old_id}});
           links = replace(Value::map({{"links", links}}), address, new_id).get("links");
           if (links.is_empty()) return {};
         }
@@ -378,9 +376,9 @@ Value named_key(const Value& n) {
     Value folded;
     for (const Value& s : list.items()) folded = moved_at(folded, s.get("motion"), 0);
     const Value& motion = folded.get("motion");
-    return Value::map({{"id", node_id(n)},
-                       {"motion", Value::map({{"path", motion.get("path")},
-                                              {"period", motion.get("period")}})}});
+    return Value::map(
+        {{"id", node_id(n)},
+         {"motion", Value::map({{"path", motion.get("path")}, {"period", motion.get("period")}})}});
   }
   return n;
 }

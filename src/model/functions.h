@@ -63,8 +63,8 @@ Value act(Model& model, const Value& a, const Value& t, Counter& counter, const 
 
 // {node, compact} with the argument put in place of the definition's first variable;
 // empty when the definition has no variable or the substitution fails.
-Value apply_function(Model& model, const Value& definition, const Value& argument,
-                     Counter& counter, const Clock& clock);
+Value apply_function(Model& model, const Value& definition, const Value& argument, Counter& counter,
+                     const Clock& clock);
 
 // Progress of one substitution: whether the argument itself was used yet, and the twin
 // number every occurrence gets (0 for none).
@@ -85,8 +85,7 @@ Value carried(Model& model, const Value& x, const Value& occurrence, Counter& co
 // The key as a function of a fresh variable (itself when it acts on nothing).
 Value form_of(Model& model, const Value& key, Counter& counter, const Clock& clock);
 // The key made by dropping `a` onto `b`, or empty.
-Value joined(Model& model, const Value& a, const Value& b, Counter& counter,
-             const Clock& clock);
+Value joined(Model& model, const Value& a, const Value& b, Counter& counter, const Clock& clock);
 // A construction built from tokens left to right: operators set the law of the next
 // join, turns compose.
 Value rule(Model& model, const Value& tokens, Counter& counter, const Clock& clock);

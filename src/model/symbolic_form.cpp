@@ -97,7 +97,8 @@ struct FormWalk {
         if (i == 0)
           result = std::move(f);
         else
-          result = reversed ? Relation::determine(k, port, result, f) : Relation::apply(k, result, f);
+          result =
+              reversed ? Relation::determine(k, port, result, f) : Relation::apply(k, result, f);
         if (result.empty()) return {};
       }
     }

@@ -1,8 +1,8 @@
 // Equalities: statuses of equality seams, bindings shared across the board, merged
 // components, witnesses, and the refresh of the per-root values.
-#include "construction_fixture.h"
-
 #include <gtest/gtest.h>
+
+#include "construction_fixture.h"
 
 namespace tabrilo {
 namespace {
@@ -139,8 +139,8 @@ TEST(Equalities, EquationsSharingVariablesAreSolvedTogether) {
   EXPECT_EQ(m.bindings.size(), 0u);
   EXPECT_EQ(label(m, first.node), "?");
 
-  Equation second = flat_equation(variable_numbered(nx, c), MINUS, variable_numbered(ny, c),
-                                  blocks(1, c), c);
+  Equation second =
+      flat_equation(variable_numbered(nx, c), MINUS, variable_numbered(ny, c), blocks(1, c), c);
   place(m, second.node, {0, 4});
   refresh_observations(m);
   EXPECT_EQ(bound(m, x), q(3));
@@ -172,7 +172,8 @@ TEST(Equalities, AnEqualitySeamWithOneArgumentStaysOpen) {
   Model m;
   Equation e = equality(blocks(3, c), blocks(4, c), c);
   Value node = e.node;
-  node.edit("inputs")->set(Key(e.equality), Value::list({node_id(e.node.get("parts").at(0).get("node"))}));
+  node.edit("inputs")->set(Key(e.equality),
+                           Value::list({node_id(e.node.get("parts").at(0).get("node"))}));
   place(m, node);
   refresh_observations(m);
   EXPECT_EQ(status(m, e.equality), STATUS_OPEN);
@@ -241,8 +242,8 @@ TEST(Refresh, StoredValuesAreReusedUntilTheBindingsChange) {
   Value after = m.observations.get(node_id(other)).get("result");
   EXPECT_FALSE(after.same_storage(before));
   EXPECT_EQ(after, before) << "the same value, evaluated again";
-  EXPECT_EQ(material_quantity(m.observations.get(m.roots.at(2).get("node").get("id").as_int())
-                                  .get("result")),
+  EXPECT_EQ(material_quantity(
+                m.observations.get(m.roots.at(2).get("node").get("id").as_int()).get("result")),
             4);
 }
 
@@ -263,8 +264,8 @@ TEST(SymbolicForm, AgreesWithTheFormOfTheSymbolicValue) {
   Value red = Value::map({{"id", _next(c)}, {"rgb", rgb}});
   Value open = joined_by(blocks(2, c), PLUS, blocks(3, c), c);
   open.edit("inputs")->set(Key(node_id(open.get("parts").at(1).get("node"))), Value::list());
-  Value chain = attached(joined_by(blocks(2, c), PLUS, x, c), node_id(x), value_of({1, 2}, c),
-                         Vec2{4, 0}, c);
+  Value chain =
+      attached(joined_by(blocks(2, c), PLUS, x, c), node_id(x), value_of({1, 2}, c), Vec2{4, 0}, c);
   Value cases[] = {
       blocks(7, c),
       value_of({-3, 4}, c),

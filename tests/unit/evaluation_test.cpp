@@ -1,10 +1,10 @@
 // Evaluation and observation: values of numbers, the block builders, laws on blocks and
 // value nodes, labels, and the caches of the model.
-#include "construction_fixture.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "construction_fixture.h"
 
 namespace tabrilo {
 namespace {
@@ -42,9 +42,9 @@ TEST(ValueNode, NumbersBecomeBlocksOrValueNodes) {
     bool blocks;
     Color color;
   } cases[] = {
-      {q(0), false, VALUE_COLOR},       {q(-2), false, NEGATIVE_VALUE_COLOR},
-      {q(65), false, VALUE_COLOR},      {q(3, 4), false, VALUE_COLOR},
-      {q(64), true, VALUE_COLOR},       {q(1), true, VALUE_COLOR},
+      {q(0), false, VALUE_COLOR},  {q(-2), false, NEGATIVE_VALUE_COLOR},
+      {q(65), false, VALUE_COLOR}, {q(3, 4), false, VALUE_COLOR},
+      {q(64), true, VALUE_COLOR},  {q(1), true, VALUE_COLOR},
   };
   for (const Case& c : cases) {
     Counter counter;
@@ -74,7 +74,8 @@ TEST(ValueNode, SevenIsARowOfFiveWithARowOfTwoCentredBelow) {
   EXPECT_TRUE(is_operator(joint.get("node")));
   EXPECT_EQ(material_quantity(top.get("node")), 5);
   EXPECT_EQ(material_quantity(bottom.get("node")), 2);
-  Vec2 a = top.get("pos").as_vec2(), s = joint.get("pos").as_vec2(), b = bottom.get("pos").as_vec2();
+  Vec2 a = top.get("pos").as_vec2(), s = joint.get("pos").as_vec2(),
+       b = bottom.get("pos").as_vec2();
   EXPECT_DOUBLE_EQ(a.x, b.x) << "the short row is centred under the long one";
   EXPECT_DOUBLE_EQ(b.y - a.y, 1);
   EXPECT_DOUBLE_EQ(s.y, (a.y + b.y) / 2) << "the seam sits at half a row";
@@ -166,14 +167,14 @@ TEST(Normal, SumsReadThroughSeamsOfTheSameOrder) {
   Value s1 = seam(PLUS, c), s2 = seam(PLUS, c);
   std::int64_t ia = node_id(a), ib = node_id(b), id = node_id(d);
   std::int64_t i1 = node_id(s1), i2 = node_id(s2);
-  Value g = Value::map(
-      {{"id", _next(c)},
-       {"parts", Value::list({placed_node(a, {0, 0}), placed_node(s1, {1.5, 0}),
-                              placed_node(b, {3, 0}), placed_node(s2, {4.5, 0}),
-                              placed_node(d, {6, 0})})},
-       {"links", Value::list({Value::list({ia, i1}), Value::list({i1, ib}),
-                              Value::list({ib, i2}), Value::list({i2, id})})},
-       {"inputs", Value::map({{Key(i1), Value::list({ia, i2})}, {Key(i2), Value::list({ib, id})}})}});
+  Value g = Value::map({{"id", _next(c)},
+                        {"parts", Value::list({placed_node(a, {0, 0}), placed_node(s1, {1.5, 0}),
+                                               placed_node(b, {3, 0}), placed_node(s2, {4.5, 0}),
+                                               placed_node(d, {6, 0})})},
+                        {"links", Value::list({Value::list({ia, i1}), Value::list({i1, ib}),
+                                               Value::list({ib, i2}), Value::list({i2, id})})},
+                        {"inputs", Value::map({{Key(i1), Value::list({ia, i2})},
+                                               {Key(i2), Value::list({ib, id})}})}});
   Value v = evaluated(g);
   EXPECT_EQ(material_quantity(v), 6);
   EXPECT_EQ(constituents(v).size(), 3u) << "laid out as one row";
@@ -229,7 +230,7 @@ TEST(Normal, PowersAndTheirLimits) {
     std::int64_t b;
     std::int64_t want;  // -1: no value
   } cases[] = {
-      {2, POWER, 2, 4}, {2, POWER, 3, 8},  {1, POWER, 7, 1},    {7, POWER, 1, 7},
+      {2, POWER, 2, 4},   {2, POWER, 3, 8},  {1, POWER, 7, 1},  {7, POWER, 1, 7},
       {3, POWER, 5, 243}, {3, POWER, 6, -1}, {2, ARROW, 3, 16}, {2, ARROW, 4, -1},
   };
   for (const Case& k : cases) {
@@ -285,8 +286,7 @@ TEST(Normal, VariablesAreFormsUntilBound) {
   Model m;
   Counter scratch;
   Value unbound = normal(m, x, scratch);
-  EXPECT_EQ(Relation::read_form(unbound.get("form")),
-            (Form{{Term{0, q(0)}, Term{number, q(1)}}}));
+  EXPECT_EQ(Relation::read_form(unbound.get("form")), (Form{{Term{0, q(0)}, Term{number, q(1)}}}));
   EXPECT_TRUE(observe(m, x).is_empty()) << "a form is no value on the board";
   EXPECT_EQ(label(m, x), "?");
 
@@ -315,9 +315,9 @@ TEST(Observe, MeasureQuantityAndLabels) {
   EXPECT_EQ(label(m, blocks(7, c)), "7");
   EXPECT_EQ(label(m, value_of(q(-5), c)), "-5");
 
-  Value red = Value::map({{"id", _next(c)}, {"rgb", Value::list({Relation::to_value(q(1)),
-                                                                  Relation::to_value(q(0)),
-                                                                  Relation::to_value(q(0))})}});
+  Value red = Value::map({{"id", _next(c)},
+                          {"rgb", Value::list({Relation::to_value(q(1)), Relation::to_value(q(0)),
+                                               Relation::to_value(q(0))})}});
   EXPECT_EQ(label(m, red), "");
   EXPECT_TRUE(measure(m, red).empty());
   EXPECT_DOUBLE_EQ(quantity(m, red), -1);
@@ -328,7 +328,8 @@ TEST(Observe, MeasureQuantityAndLabels) {
 TEST(Observe, SeenCacheIsEmptiedPastItsLimit) {
   Model m;
   Counter c;
-  for (std::size_t i = 0; i <= SEEN_LIMIT; ++i) observe(m, value_of(q(static_cast<std::int64_t>(i)), c));
+  for (std::size_t i = 0; i <= SEEN_LIMIT; ++i)
+    observe(m, value_of(q(static_cast<std::int64_t>(i)), c));
   EXPECT_EQ(m.seen.size(), SEEN_LIMIT + 1);
   Value known = value_of(q(5000), c);
   observe(m, known);
@@ -352,8 +353,8 @@ TEST(Observe, RootsObservedInARefreshAreServedFromTheirObservation) {
   EXPECT_TRUE(second.same_storage(first));
   EXPECT_EQ(m.seen.size(), 0u) << "no evaluation ran";
 
-  Value changed = attached(sum, node_id(sum.get("parts").at(2).get("node")), blocks(1, c),
-                           Vec2{8, 0}, c);
+  Value changed =
+      attached(sum, node_id(sum.get("parts").at(2).get("node")), blocks(1, c), Vec2{8, 0}, c);
   EXPECT_EQ(material_quantity(observe(m, changed)), 10) << "same id, new content";
 }
 

@@ -1,9 +1,8 @@
 // Functions, variables and acts: keys dropped on constructions and on keys, step lists
 // with counts, function application with twins, and motions.
-#include "construction_fixture.h"
-
 #include <gtest/gtest.h>
 
+#include "construction_fixture.h"
 #include "platform/headless/fake_clock.h"
 
 namespace tabrilo {
@@ -83,8 +82,7 @@ TEST_F(Functions, SquaringMakesTwinsOfTheArgument) {
   std::int64_t twin = terms.at(0).get("twin").as_int();
   EXPECT_NE(twin, 0);
   EXPECT_EQ(terms.at(1).get("twin").as_int(), twin);
-  EXPECT_EQ(terms.at(1).without("twin").without("id").get("parts").size(),
-            two.get("parts").size());
+  EXPECT_EQ(terms.at(1).without("twin").without("id").get("parts").size(), two.get("parts").size());
 
   Value twin_of_seven = blocks(2, c).with("twin", 77);
   Value again = apply(square, twin_of_seven).get("node");
@@ -196,8 +194,8 @@ TEST_F(Functions, PaintKeysPaintAndLeaveTheStructure) {
   EXPECT_EQ(shaped.get("surface").get("shape").as_string(), "ellipse");
   EXPECT_EQ(shaped.get("parts"), three.get("parts"));
 
-  Value rgb = Value::list({Relation::to_value(q(1)), Relation::to_value(q(0)),
-                           Relation::to_value(q(0))});
+  Value rgb =
+      Value::list({Relation::to_value(q(1)), Relation::to_value(q(0)), Relation::to_value(q(0))});
   Value red = Value::map({{"id", _next(c)}, {"rgb", rgb}});
   EXPECT_TRUE(acts(m, red, three));
   Value painted_red = acted(red, shaped);
