@@ -133,9 +133,6 @@ EMSCRIPTEN_KEEPALIVE const char* tabrilo_web_state() {
   return game->state_json.c_str();
 }
 
-// Whether every save so far has reached IndexedDB.
-EMSCRIPTEN_KEEPALIVE int tabrilo_web_saved() { return tabrilo::web_storage_idle() ? 1 : 0; }
-
 }  // extern "C"
 
 int main() {
@@ -152,7 +149,6 @@ int main() {
     Module['tabriloState'] = function() {
       return Module.ccall('tabrilo_web_state', 'string', [], []);
     };
-    Module['tabriloSaved'] = function() { return Module.ccall('tabrilo_web_saved', 'number', [], []) !== 0; };
   });
   emscripten_set_main_loop(frame, 0, 0);
   return 0;

@@ -156,6 +156,19 @@ test('key presses reach the game, and the clipboard goes both ways', async () =>
   await context.close();
 });
 
+test('a refused clipboard read changes nothing and raises no error', async () => {
+  const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
+  const { page, problems } = await openGame(context, site.url);
+  await page.click('#canvas', { position: { x: 400, y: 590 } });
+  await page.keyboard.press('Control+v');
+  await page.waitForTimeout(300);
+  const s = await state(page);
+  assert.equal(s.demo.last_key, 'v');
+  assert.equal(s.demo.pasted, '');
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
 test('Web Audio starts only after a gesture, then plays the music and the tones', async () => {
   const context = await newContext();
   const { page, problems } = await openGame(context, site.url);

@@ -509,10 +509,7 @@ mergeInto(LibraryManager.library, {
       });
       // Ask for the commit now rather than at the end of the task.
       if (tx.commit) tx.commit();
-      state.storing = (state.storing || 0) + 1;
-      tx.oncomplete = function () { state.storing--; };
       tx.onabort = tx.onerror = function () {
-        state.storing--;
         console.warn('tabrilo: could not store ' + paths.join(', '));
         _tabrilo_web_storage_sync();
       };
@@ -521,12 +518,6 @@ mergeInto(LibraryManager.library, {
     }
     return 1;
   },
-  // Whether every requested copy to IndexedDB has finished.
-  tabrilo_web_storage_idle: function () {
-    var state = Module['tabriloStorage'];
-    return !state || (!state.syncing && !state.again && !state.storing) ? 1 : 0;
-  },
-
   // ---- clipboard ----
 
   tabrilo_web_clipboard_write: function (ptr, len) {

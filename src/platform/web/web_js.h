@@ -44,7 +44,6 @@ void tabrilo_web_storage_mount(const char* dir);
 int tabrilo_web_storage_ready();
 int tabrilo_web_storage_sync();
 int tabrilo_web_storage_store(const char* first, const char* second);
-int tabrilo_web_storage_idle();
 
 void tabrilo_web_clipboard_write(const char* text, int len);
 void tabrilo_web_clipboard_read(void* self, int request);

@@ -10,7 +10,6 @@ namespace tabrilo {
 
 void mount_web_storage(const std::string& dir) { tabrilo_web_storage_mount(dir.c_str()); }
 bool web_storage_ready() { return tabrilo_web_storage_ready() != 0; }
-bool web_storage_idle() { return tabrilo_web_storage_idle() != 0; }
 
 std::string WebStorage::path_of(std::string_view name) const {
   return dir_ + "/" + std::string(name);

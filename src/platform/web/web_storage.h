@@ -14,8 +14,6 @@ namespace tabrilo {
 // true when the load has finished (successfully or not).
 void mount_web_storage(const std::string& dir);
 bool web_storage_ready();
-// Whether every copy to IndexedDB asked for so far has finished.
-bool web_storage_idle();
 
 class WebStorage final : public Storage {
  public:
