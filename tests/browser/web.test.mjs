@@ -182,6 +182,19 @@ test('Web Audio starts only after a gesture, then plays the music and the tones'
   await page.waitForFunction(() => window.__startedSources >= 2, null, { timeout: 5000 });
   const started = await page.evaluate(() => window.__startedSources);
   assert.ok(started >= 2, `${started} sources started (music and a tone)`);
+
+  // A generated buffer (mono 16-bit at 22050 Hz, as melodies are) through a new player of
+  // the audio backend; its samples are read straight from the game's memory.
+  const buffer = await page.evaluate(() => {
+    const before = window.__startedSources;
+    const player = _tabrilo_web_audio_create();
+    _tabrilo_web_audio_play_samples(player, 0, 2205, 22050);
+    const playing = _tabrilo_web_audio_playing(player);
+    _tabrilo_web_audio_stop(player);
+    return { started: window.__startedSources - before, playing,
+      stopped: _tabrilo_web_audio_playing(player) };
+  });
+  assert.deepEqual(buffer, { started: 1, playing: 1, stopped: 0 });
   assert.deepEqual(problems, []);
   await context.close();
 });
