@@ -18,6 +18,9 @@ Vec2 add(Vec2 a, Vec2 b) { return Vec2{a.x + b.x, a.y + b.y}; }
 
 Vec2 pos_of(const Value& placed) { return placed.get("pos").as_vec2(); }
 
+// k mod 4 in 0..3; reducing first keeps pose arithmetic on stored turns from overflowing.
+std::int64_t quarter(std::int64_t k) { return ((k % 4) + 4) % 4; }
+
 bool law_is(const Value& law, std::string_view text) {
   return law.is_string() && law.as_string() == text;
 }
@@ -461,7 +464,7 @@ Value instantiate(const Value& n, Counter& counter, Value* addresses) {
 Vec2 posed(Vec2 v, std::int64_t k, bool flip) {
   double x = flip ? -v.x : v.x;
   double y = v.y;
-  for (std::int64_t i = ((k % 4) + 4) % 4; i > 0; --i) {
+  for (std::int64_t i = quarter(k); i > 0; --i) {
     double nx = -y;
     y = x;
     x = nx;
@@ -472,8 +475,8 @@ Vec2 posed(Vec2 v, std::int64_t k, bool flip) {
 
 Value turned(const Value& n, std::int64_t k, bool flip) {
   Value copy = n;
-  std::int64_t t = n.get("turn").as_int();
-  copy.set("turn", (((flip ? -t : t) + k) % 4 + 4) % 4);
+  std::int64_t t = quarter(n.get("turn").as_int());
+  copy.set("turn", quarter((flip ? -t : t) + quarter(k)));
   if (flip || n.has("flip")) copy.set("flip", n.get("flip").as_bool() != flip);
   if (n.has("motion")) {
     Value motion = n.get("motion");
@@ -501,8 +504,8 @@ Value turned(const Value& n, std::int64_t k, bool flip) {
 
 Pose between(const Value& from, const Value& to) {
   bool flip = from.get("flip").as_bool() != to.get("flip").as_bool();
-  std::int64_t t = from.get("turn").as_int();
-  std::int64_t turns = to.get("turn").as_int() + (flip ? t : -t);
+  std::int64_t t = quarter(from.get("turn").as_int());
+  std::int64_t turns = quarter(to.get("turn").as_int()) + (flip ? t : -t);
   return Pose{turns, flip};
 }
 

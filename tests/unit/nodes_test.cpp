@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -452,6 +453,11 @@ TEST(Poses, BetweenCarriesOnePoseToAnother) {
   Value unposed = turned(from, home.turns, home.flip);
   EXPECT_EQ(unposed.get("turn"), Value(0));
   EXPECT_EQ(unposed.get("flip"), Value(false));
+  // Turns read from outside may be anything: the arithmetic stays defined.
+  const std::int64_t huge = std::numeric_limits<std::int64_t>::min();
+  EXPECT_EQ(turned(block(1).with("turn", huge), huge, true).get("turn"), Value(0));
+  EXPECT_EQ(turned(block(1).with("turn", 7), 0).get("turn"), Value(3));
+  EXPECT_EQ(between(block(1).with("turn", huge), block(2).with("turn", huge)).turns, 0);
   Pose plain = between(block(1).with("turn", 2), Value::map());
   EXPECT_EQ(plain.turns, -2);  // not reduced
 }
