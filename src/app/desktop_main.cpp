@@ -84,17 +84,20 @@ int run_desktop(int argc, char** argv, const ViewFactory& make_view) {
   DesktopOptions options = parse_desktop_args(argc, argv);
   if (!options.error.empty()) {
     std::fprintf(stderr, "tabrilo: %s\n", options.error.c_str());
-    std::fputs("usage: tabrilo [--size 1300x800] [--data-dir DIR]\n"
-               "       tabrilo --headless [--size 1300x800] [--data-dir DIR] [--audio record]\n",
-               stderr);
+    std::fputs(
+        "usage: tabrilo [--size 1300x800] [--data-dir DIR]\n"
+        "       tabrilo --headless [--size 1300x800] [--data-dir DIR] [--audio record]\n",
+        stderr);
     return 2;
   }
   // Touches arrive as finger events only; the view never sees them twice.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    std::fprintf(stderr, "tabrilo: no display for the window (%s); `tabrilo --headless` runs "
-                 "without one\n", SDL_GetError());
+    std::fprintf(stderr,
+                 "tabrilo: no display for the window (%s); `tabrilo --headless` runs "
+                 "without one\n",
+                 SDL_GetError());
     return 1;
   }
   int status = 0;
@@ -136,11 +139,10 @@ int run_desktop(int argc, char** argv, const ViewFactory& make_view) {
         }
         if (redraw || view->wants_redraw()) timeout = 0;
         SDL_Event event;
-        bool got = timeout < 0 ? SDL_WaitEvent(&event) != 0
-                               : SDL_WaitEventTimeout(&event, timeout) != 0;
+        bool got =
+            timeout < 0 ? SDL_WaitEvent(&event) != 0 : SDL_WaitEventTimeout(&event, timeout) != 0;
         while (got && running) {
-          for (const sdl::ShellEvent& e :
-               input.translate(event, canvas.width(), canvas.height())) {
+          for (const sdl::ShellEvent& e : input.translate(event, canvas.width(), canvas.height())) {
             if (!deliver(e, *view, canvas, redraw)) running = false;
           }
           got = SDL_PollEvent(&event) != 0;

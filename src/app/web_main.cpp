@@ -85,10 +85,7 @@ void frame() {
   if (redraw || view.wants_redraw()) draw();
   if (!game->announced) {
     game->announced = true;
-    EM_ASM({
-      Module['tabriloReady'] = true;
-      if (Module['onTabriloReady']) Module['onTabriloReady']();
-    });
+    tabrilo_web_announce_ready();
   }
 }
 
@@ -140,16 +137,7 @@ int main() {
   game = new WebGame;  // lives as long as the page
   mount_web_storage(DATA_DIR);
   tabrilo_web_load_assets();
-  EM_ASM({
-    Module['tabriloKey'] = function(key, ctrl, shift, meta, repeat) {
-      return Module.ccall('tabrilo_web_key', 'number',
-                          ['string', 'number', 'number', 'number', 'number'],
-                          [String(key), ctrl ? 1 : 0, shift ? 1 : 0, meta ? 1 : 0, repeat ? 1 : 0]) !== 0;
-    };
-    Module['tabriloState'] = function() {
-      return Module.ccall('tabrilo_web_state', 'string', [], []);
-    };
-  });
+  tabrilo_web_page_functions();
   emscripten_set_main_loop(frame, 0, 0);
   return 0;
 }

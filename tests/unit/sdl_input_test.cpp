@@ -61,9 +61,8 @@ std::string describe(const std::vector<ShellEvent>& events) {
     } else if (e.kind == ShellEvent::Kind::resize) {
       out += "resize:" + std::to_string(e.width) + "x" + std::to_string(e.height);
     } else if (e.kind == ShellEvent::Kind::key) {
-      out += "key:" + e.press.key + (e.press.ctrl ? "+ctrl" : "") +
-             (e.press.meta ? "+meta" : "") + (e.press.shift ? "+shift" : "") +
-             (e.press.repeat ? "+repeat" : "");
+      out += "key:" + e.press.key + (e.press.ctrl ? "+ctrl" : "") + (e.press.meta ? "+meta" : "") +
+             (e.press.shift ? "+shift" : "") + (e.press.repeat ? "+repeat" : "");
     } else if (e.kind == ShellEvent::Kind::quit) {
       out += "quit";
     } else {
@@ -75,20 +74,24 @@ std::string describe(const std::vector<ShellEvent>& events) {
 
 TEST(SdlInput, LeftMouseIsPointerMinusTwoAndOtherButtonsAreIgnored) {
   InputTranslator t;
-  EXPECT_EQ(describe(t.translate(mouse_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 20), 800, 600)),
-            "down:-2@10,20");
+  EXPECT_EQ(
+      describe(t.translate(mouse_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 20), 800, 600)),
+      "down:-2@10,20");
   EXPECT_EQ(describe(t.translate(mouse_motion(15, 25), 800, 600)), "move:-2@15,25");
-  EXPECT_EQ(describe(t.translate(mouse_button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 16, 26), 800, 600)),
-            "up:-2@16,26");
-  EXPECT_EQ(describe(t.translate(mouse_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 1, 1), 800, 600)),
-            "");
+  EXPECT_EQ(
+      describe(t.translate(mouse_button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 16, 26), 800, 600)),
+      "up:-2@16,26");
+  EXPECT_EQ(
+      describe(t.translate(mouse_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 1, 1), 800, 600)),
+      "");
 }
 
 TEST(SdlInput, MouseEventsSynthesizedFromTouchesAreIgnored) {
   InputTranslator t;
-  EXPECT_EQ(describe(t.translate(
-                mouse_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 5, 5, SDL_TOUCH_MOUSEID), 800, 600)),
-            "");
+  EXPECT_EQ(
+      describe(t.translate(
+          mouse_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 5, 5, SDL_TOUCH_MOUSEID), 800, 600)),
+      "");
   EXPECT_EQ(describe(t.translate(mouse_motion(6, 6, SDL_TOUCH_MOUSEID), 800, 600)), "");
 }
 

@@ -4,9 +4,7 @@
 
 namespace tabrilo::sdl {
 
-void SdlClipboard::write(std::string_view text) {
-  SDL_SetClipboardText(std::string(text).c_str());
-}
+void SdlClipboard::write(std::string_view text) { SDL_SetClipboardText(std::string(text).c_str()); }
 
 void SdlClipboard::read(std::function<void(std::string text)> done) {
   if (done) pending_.push_back(std::move(done));

@@ -25,25 +25,49 @@ ShellEvent simple(ShellEvent::Kind kind) {
 std::string key_name(SDL_Keycode code) {
   if (code > 32 && code < 127) return std::string(1, static_cast<char>(std::tolower(code)));
   switch (code) {
-    case SDLK_SPACE: return " ";
-    case SDLK_RETURN: case SDLK_KP_ENTER: return "Enter";
-    case SDLK_ESCAPE: return "Escape";
-    case SDLK_BACKSPACE: return "Backspace";
-    case SDLK_DELETE: return "Delete";
-    case SDLK_TAB: return "Tab";
-    case SDLK_LEFT: return "ArrowLeft";
-    case SDLK_RIGHT: return "ArrowRight";
-    case SDLK_UP: return "ArrowUp";
-    case SDLK_DOWN: return "ArrowDown";
-    case SDLK_PAGEUP: return "PageUp";
-    case SDLK_PAGEDOWN: return "PageDown";
-    case SDLK_HOME: return "Home";
-    case SDLK_END: return "End";
-    case SDLK_LCTRL: case SDLK_RCTRL: return "Control";
-    case SDLK_LSHIFT: case SDLK_RSHIFT: return "Shift";
-    case SDLK_LALT: case SDLK_RALT: return "Alt";
-    case SDLK_LGUI: case SDLK_RGUI: return "Meta";
-    default: break;
+    case SDLK_SPACE:
+      return " ";
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return "Enter";
+    case SDLK_ESCAPE:
+      return "Escape";
+    case SDLK_BACKSPACE:
+      return "Backspace";
+    case SDLK_DELETE:
+      return "Delete";
+    case SDLK_TAB:
+      return "Tab";
+    case SDLK_LEFT:
+      return "ArrowLeft";
+    case SDLK_RIGHT:
+      return "ArrowRight";
+    case SDLK_UP:
+      return "ArrowUp";
+    case SDLK_DOWN:
+      return "ArrowDown";
+    case SDLK_PAGEUP:
+      return "PageUp";
+    case SDLK_PAGEDOWN:
+      return "PageDown";
+    case SDLK_HOME:
+      return "Home";
+    case SDLK_END:
+      return "End";
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+      return "Control";
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+      return "Shift";
+    case SDLK_LALT:
+    case SDLK_RALT:
+      return "Alt";
+    case SDLK_LGUI:
+    case SDLK_RGUI:
+      return "Meta";
+    default:
+      break;
   }
   const char* name = SDL_GetKeyName(code);
   return name ? std::string(name) : std::string();

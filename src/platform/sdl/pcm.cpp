@@ -26,7 +26,7 @@ size_t read_memory(void* out, size_t size, size_t count, void* source) {
 
 int seek_memory(void* source, ogg_int64_t offset, int whence) {
   auto* r = static_cast<MemoryReader*>(source);
-  ogg_int64_t base = whence == SEEK_SET ? 0
+  ogg_int64_t base = whence == SEEK_SET   ? 0
                      : whence == SEEK_CUR ? static_cast<ogg_int64_t>(r->at)
                                           : static_cast<ogg_int64_t>(r->bytes.size());
   ogg_int64_t to = base + offset;
@@ -97,9 +97,10 @@ std::vector<std::int16_t> resample(const Pcm& in, double pitch, int out_rate, in
     double t = pos - f;
     std::size_t g = std::min(f + 1, frames - 1);
     for (int c = 0; c < out_channels; ++c) {
-      double v = sample_at(in, f, c, out_channels) * (1 - t) +
-                 sample_at(in, g, c, out_channels) * t;
-      out[o * out_channels + c] = static_cast<std::int16_t>(std::lround(std::clamp(v, -32768.0, 32767.0)));
+      double v =
+          sample_at(in, f, c, out_channels) * (1 - t) + sample_at(in, g, c, out_channels) * t;
+      out[o * out_channels + c] =
+          static_cast<std::int16_t>(std::lround(std::clamp(v, -32768.0, 32767.0)));
     }
   }
   return out;

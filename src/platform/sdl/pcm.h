@@ -11,9 +11,9 @@
 namespace tabrilo::sdl {
 
 struct Pcm {
-  int rate = 0;                        // frames per second
-  int channels = 0;                    // interleaved channels
-  std::vector<std::int16_t> samples;   // frames × channels
+  int rate = 0;                       // frames per second
+  int channels = 0;                   // interleaved channels
+  std::vector<std::int16_t> samples;  // frames × channels
   std::size_t frames() const { return channels > 0 ? samples.size() / channels : 0; }
 };
 

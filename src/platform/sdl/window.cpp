@@ -37,8 +37,8 @@ bool SdlWindow::present(const std::uint8_t* pixels, int width, int height, int s
   if (!renderer_ || !pixels) return false;
   if (!texture_ || texture_w_ != width || texture_h_ != height) {
     if (texture_) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                 SDL_TEXTUREACCESS_STREAMING, width, height);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 width, height);
     texture_w_ = width;
     texture_h_ = height;
     if (!texture_) return false;

@@ -557,5 +557,19 @@ mergeInto(LibraryManager.library, {
   },
   tabrilo_web_host_progress: function (atPtr, atLen, finishedPtr, finishedLen) {
     window.experienceProgress = { at: UTF8ToString(atPtr, atLen), finished: UTF8ToString(finishedPtr, finishedLen) };
+  },
+
+  tabrilo_web_page_functions: function () {
+    Module['tabriloKey'] = function (key, ctrl, shift, meta, repeat) {
+      return ccall('tabrilo_web_key', 'number', ['string', 'number', 'number', 'number', 'number'],
+                   [String(key), ctrl ? 1 : 0, shift ? 1 : 0, meta ? 1 : 0, repeat ? 1 : 0]) !== 0;
+    };
+    Module['tabriloState'] = function () {
+      return ccall('tabrilo_web_state', 'string', [], []);
+    };
+  },
+  tabrilo_web_announce_ready: function () {
+    Module['tabriloReady'] = true;
+    if (Module['onTabriloReady']) Module['onTabriloReady']();
   }
 });

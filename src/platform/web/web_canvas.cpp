@@ -98,8 +98,7 @@ void WebCanvas::draw_line(Vec2 a, Vec2 b, Color c, double width) {
   tabrilo_web_line(a.x, a.y, b.x, b.y, c.r, c.g, c.b, c.a, width, 0, 0);
 }
 
-void WebCanvas::draw_dashed_line(Vec2 a, Vec2 b, Color c, double width, double dash,
-                                 double gap) {
+void WebCanvas::draw_dashed_line(Vec2 a, Vec2 b, Color c, double width, double dash, double gap) {
   if (!finite(a) || !finite(b) || !finite(c) || !finite(width) || !finite(dash) || !finite(gap))
     return;
   if (dash <= 0 || gap <= 0) return draw_line(a, b, c, width);
@@ -151,8 +150,8 @@ bool WebCanvas::draw_texture(std::string_view texture, Rect r, Color tint) {
   std::string path = asset_relative_path(texture);
   if (path.empty()) return false;
   apply();
-  return tabrilo_web_texture(path.data(), static_cast<int>(path.size()), r.x, r.y, r.w, r.h,
-                             tint.r, tint.g, tint.b, tint.a) != 0;
+  return tabrilo_web_texture(path.data(), static_cast<int>(path.size()), r.x, r.y, r.w, r.h, tint.r,
+                             tint.g, tint.b, tint.a) != 0;
 }
 
 void WebCanvas::draw_text(std::string_view text, Vec2 at, double size_px, Color c) {

@@ -30,8 +30,7 @@ class WebCanvas final : public Canvas {
   void fill_rounded(Rect r, double radius, Color c) override;
   void stroke_rounded(Rect r, double radius, Color c, double width) override;
   void draw_line(Vec2 a, Vec2 b, Color c, double width) override;
-  void draw_dashed_line(Vec2 a, Vec2 b, Color c, double width, double dash,
-                        double gap) override;
+  void draw_dashed_line(Vec2 a, Vec2 b, Color c, double width, double dash, double gap) override;
   void draw_polyline(std::span<const Vec2> points, Color c, double width) override;
   void fill_polygon(std::span<const Vec2> points, Color c) override;
   void draw_arc(Vec2 center, double radius, double start, double end, Color c,

@@ -30,6 +30,6 @@ void WebClipboard::arrived(int request, std::string text) {
 }  // namespace tabrilo
 
 extern "C" EMSCRIPTEN_KEEPALIVE void tabrilo_web_clipboard_arrived(void* self, int request,
-                                                                  const char* text) {
+                                                                   const char* text) {
   static_cast<tabrilo::WebClipboard*>(self)->arrived(request, text ? text : "");
 }

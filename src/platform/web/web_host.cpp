@@ -35,6 +35,6 @@ void WebHost::relayed(std::string_view phase, int id, double fx, double fy) {
 }  // namespace tabrilo
 
 extern "C" EMSCRIPTEN_KEEPALIVE void tabrilo_web_host_relay(void* self, const char* phase, int id,
-                                                           double fx, double fy) {
+                                                            double fx, double fy) {
   static_cast<tabrilo::WebHost*>(self)->relayed(phase ? phase : "", id, fx, fy);
 }

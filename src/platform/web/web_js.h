@@ -11,10 +11,10 @@ void tabrilo_web_begin_frame();
 void tabrilo_web_set_transform(double a, double b, double c, double d, double e, double f);
 void tabrilo_web_fill_rect(double x, double y, double w, double h, double r, double g, double b,
                            double a);
-void tabrilo_web_stroke_rect(double x, double y, double w, double h, double r, double g,
-                             double b, double a, double width);
-void tabrilo_web_rounded(double x, double y, double w, double h, double radius, double r,
-                         double g, double b, double a, double width, int stroke);
+void tabrilo_web_stroke_rect(double x, double y, double w, double h, double r, double g, double b,
+                             double a, double width);
+void tabrilo_web_rounded(double x, double y, double w, double h, double radius, double r, double g,
+                         double b, double a, double width, int stroke);
 void tabrilo_web_line(double x1, double y1, double x2, double y2, double r, double g, double b,
                       double a, double width, double dash, double gap);
 void tabrilo_web_path(const double* points, int count, double r, double g, double b, double a,
@@ -51,6 +51,10 @@ void tabrilo_web_clipboard_read(void* self, int request);
 int tabrilo_web_host_capture(void* self);
 void tabrilo_web_host_release();
 double tabrilo_web_host_canvas_width();
-void tabrilo_web_host_progress(const char* at, int at_len, const char* finished,
-                               int finished_len);
+// Offers Module.tabriloKey and Module.tabriloState (over tabrilo_web_key and
+// tabrilo_web_state, which the app defines) to the host page.
+void tabrilo_web_page_functions();
+// Sets Module.tabriloReady and calls Module.onTabriloReady: the first frame is drawn.
+void tabrilo_web_announce_ready();
+void tabrilo_web_host_progress(const char* at, int at_len, const char* finished, int finished_len);
 }
