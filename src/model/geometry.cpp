@@ -90,8 +90,21 @@ Value links(const Value& n, const Value& closed) {
 
 // ---- fitting -----------------------------------------------------------------------
 
-bool fits(const Value& r, const Value& closed, const std::vector<std::int64_t>& ignore,
-          Rect area, const Value& scene) {
+namespace {
+
+Rect union_of(const std::vector<Rect>& rects) {
+  if (rects.empty()) return Rect{};
+  Rect box = rects[0];
+  for (const Rect& r : rects) {
+    double x0 = std::min(box.x, r.x), y0 = std::min(box.y, r.y);
+    double x1 = std::max(box.x + box.w, r.x + r.w), y1 = std::max(box.y + box.h, r.y + r.h);
+    box = Rect{x0, y0, x1 - x0, y1 - y0};
+  }
+  return box;
+}
+
+// The top-level bodies of r overlap only where a seam sits on the face of a linked term.
+bool sound_layout(const Value& r, const Value& closed) {
   const Value& node = r.get("node");
   Value top = bodies(node, r.get("pos").as_vec2(), closed);
   Value edges = links(node, closed);
@@ -113,43 +126,90 @@ bool fits(const Value& r, const Value& closed, const std::vector<std::int64_t>& 
         return false;
     }
   }
-  return clear_extent(r, closed, ignore, area, scene);
+  return true;
 }
 
-bool fits(const Model& model, const Value& r, const Value& closed,
-          const std::vector<std::int64_t>& ignore, Rect area) {
-  return fits(r, closed, ignore, area, model.roots);
+// r's rectangles, or nothing when one of them leaves a sized area.
+bool own_rects(const Value& r, const Value& closed, Rect area, std::vector<Rect>& own) {
+  own = visible_rects(r, closed);
+  if (area.w == 0 && area.h == 0) return true;
+  for (const Rect& rect : own)
+    if (!inside(rect, area)) return false;
+  return true;
+}
+
+bool clear_of(const std::vector<Rect>& own, const std::vector<std::int64_t>& ignore,
+              const SceneShape& shape, Rect extent) {
+  if (ignored(ignore, shape.id) || !intersects(shape.extent, extent)) return true;
+  for (const Rect& theirs : shape.rects) {
+    if (!intersects(theirs, extent)) continue;
+    for (const Rect& mine : own)
+      if (intersects(mine, theirs)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<SceneShape> scene_shapes(const Value& scene, const Value& closed) {
+  std::vector<SceneShape> out;
+  out.reserve(scene.size());
+  for (const Value& root : scene.items()) {
+    SceneShape shape;
+    shape.id = node_id(root.get("node"));
+    shape.rects = visible_rects(root, closed);
+    shape.extent = union_of(shape.rects);
+    out.push_back(std::move(shape));
+  }
+  return out;
 }
 
 bool clear_extent(const Value& r, const Value& closed, const std::vector<std::int64_t>& ignore,
                   Rect area, const Value& scene) {
-  std::vector<Rect> own = visible_rects(r, closed);
-  if (area.w != 0 || area.h != 0) {
-    for (const Rect& rect : own)
-      if (!inside(rect, area)) return false;
-  }
+  std::vector<Rect> own;
+  if (!own_rects(r, closed, area, own)) return false;
   if (own.empty()) return true;
-  Rect extent = own[0];
-  for (const Rect& rect : own) {
-    double x0 = std::min(extent.x, rect.x), y0 = std::min(extent.y, rect.y);
-    double x1 = std::max(extent.x + extent.w, rect.x + rect.w);
-    double y1 = std::max(extent.y + extent.h, rect.y + rect.h);
-    extent = Rect{x0, y0, x1 - x0, y1 - y0};
+  Rect extent = union_of(own);
+  for (const Value& root : scene.items()) {
+    if (ignored(ignore, node_id(root.get("node")))) continue;
+    SceneShape shape;
+    shape.id = node_id(root.get("node"));
+    shape.rects = visible_rects(root, closed);
+    shape.extent = union_of(shape.rects);
+    if (!clear_of(own, ignore, shape, extent)) return false;
   }
-  for (const Value& other : scene.items()) {
-    if (ignored(ignore, node_id(other.get("node")))) continue;
-    for (const Rect& theirs : visible_rects(other, closed)) {
-      if (!intersects(theirs, extent)) continue;
-      for (const Rect& mine : own)
-        if (intersects(mine, theirs)) return false;
-    }
-  }
+  return true;
+}
+
+bool clear_extent(const Value& r, const Value& closed, const std::vector<std::int64_t>& ignore,
+                  Rect area, const std::vector<SceneShape>& shapes) {
+  std::vector<Rect> own;
+  if (!own_rects(r, closed, area, own)) return false;
+  if (own.empty()) return true;
+  Rect extent = union_of(own);
+  for (const SceneShape& shape : shapes)
+    if (!clear_of(own, ignore, shape, extent)) return false;
   return true;
 }
 
 bool clear_extent(const Model& model, const Value& r, const Value& closed,
                   const std::vector<std::int64_t>& ignore, Rect area) {
   return clear_extent(r, closed, ignore, area, model.roots);
+}
+
+bool fits(const Value& r, const Value& closed, const std::vector<std::int64_t>& ignore,
+          Rect area, const Value& scene) {
+  return sound_layout(r, closed) && clear_extent(r, closed, ignore, area, scene);
+}
+
+bool fits(const Value& r, const Value& closed, const std::vector<std::int64_t>& ignore,
+          Rect area, const std::vector<SceneShape>& shapes) {
+  return sound_layout(r, closed) && clear_extent(r, closed, ignore, area, shapes);
+}
+
+bool fits(const Model& model, const Value& r, const Value& closed,
+          const std::vector<std::int64_t>& ignore, Rect area) {
+  return fits(r, closed, ignore, area, model.roots);
 }
 
 // ---- contacts ----------------------------------------------------------------------

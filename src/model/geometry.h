@@ -102,6 +102,15 @@ Rect visible_extent(const Value& placed, const Value& closed);
 
 // ---- fitting -----------------------------------------------------------------------
 
+// The visible rectangles of one root of a scene, kept for many clearance tests against
+// the same scene (placement tries many positions among unchanged roots).
+struct SceneShape {
+  std::int64_t id = 0;      // the root's node id
+  Rect extent;              // union of its rectangles
+  std::vector<Rect> rects;  // one per visible body
+};
+std::vector<SceneShape> scene_shapes(const Value& scene, const Value& closed);
+
 // Whether the PlacedNode r stands well: its top-level bodies do not overlap each other
 // (a seam may overlap a term it is linked to, from at least `SEAM_CLEARANCE` off along
 // an axis), and `clear_extent` holds.
@@ -115,6 +124,11 @@ bool clear_extent(const Value& r, const Value& closed, const std::vector<std::in
                   Rect area, const Value& scene);
 bool clear_extent(const Model& model, const Value& r, const Value& closed,
                   const std::vector<std::int64_t>& ignore, Rect area);
+// The same two tests against shapes taken once from a scene with the same closed map.
+bool fits(const Value& r, const Value& closed, const std::vector<std::int64_t>& ignore,
+          Rect area, const std::vector<SceneShape>& shapes);
+bool clear_extent(const Value& r, const Value& closed, const std::vector<std::int64_t>& ignore,
+                  Rect area, const std::vector<SceneShape>& shapes);
 
 // ---- contacts ----------------------------------------------------------------------
 

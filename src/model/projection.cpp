@@ -105,10 +105,18 @@ Body body_of(const Value& record) {
 
 // ---- visible bodies ----------------------------------------------------------------
 
-std::vector<Visible> visible_bodies(const Value& n, Vec2 at, const Value& closed,
-                                    bool embedded) {
-  if (!is_group(n) || exposure_closed(node_id(n), closed, embedded))
-    return {Visible{n, at, 0, 0}};
+namespace {
+
+void scene_into(const std::vector<Visible>& items, Vec2 at, const Value& closed,
+                bool embedded, std::vector<Visible>& entries);
+
+// Appends the visible entries of n; one shared list keeps a leaf from costing a vector.
+void visible_into(const Value& n, Vec2 at, const Value& closed, bool embedded,
+                  std::vector<Visible>& out) {
+  if (!is_group(n) || exposure_closed(node_id(n), closed, embedded)) {
+    out.push_back(Visible{n, at, 0, 0});
+    return;
+  }
   const Value& parts = n.get("parts");
   const Value& inputs = n.get("inputs");
   std::vector<Visible> items;
@@ -118,8 +126,9 @@ std::vector<Visible> visible_bodies(const Value& n, Vec2 at, const Value& closed
   for (const Value& p : parts.items()) {
     const Value& seam = p.get("node");
     if (!is_operator(seam)) continue;
-    Value args = effective_args(seam, inputs.get(node_id(seam)));
+    const Value& args = inputs.get(node_id(seam));
     if (args.size() != 2 || args.at(0).as_int() != args.at(1).as_int()) continue;
+    if (effective_args(seam, args).size() != 2) continue;
     std::int64_t operand = args.at(0).as_int();
     const Value& source = by_id(parts, operand);
     if (source.is_empty()) continue;
@@ -128,12 +137,11 @@ std::vector<Visible> visible_bodies(const Value& n, Vec2 at, const Value& closed
     items.push_back(Visible{source.get("node"), Vec2{2 * s.x - o.x, 2 * s.y - o.y},
                             node_id(seam), 0});
   }
-  return scene_bodies(items, at, closed, true);
+  scene_into(items, at, closed, true, out);
 }
 
-std::vector<Visible> scene_bodies(const std::vector<Visible>& items, Vec2 at,
-                                  const Value& closed, bool embedded) {
-  std::vector<Visible> entries;
+void scene_into(const std::vector<Visible>& items, Vec2 at, const Value& closed,
+                bool embedded, std::vector<Visible>& entries) {
   std::vector<Child> children;
   children.reserve(items.size());
   for (const Visible& item : items) {
@@ -141,43 +149,56 @@ std::vector<Visible> scene_bodies(const std::vector<Visible>& items, Vec2 at,
     child.rel = item.pos;
     child.begin = entries.size();
     std::int64_t tag = node_id(item.node);
-    if (item.repeat != 0) {
+    if (item.repeat != 0)
       entries.push_back(Visible{item.node, plus(at, item.pos), item.repeat, tag});
-    } else {
-      std::vector<Visible> own = visible_bodies(item.node, plus(at, item.pos), closed, embedded);
-      if (own.empty()) continue;
-      for (Visible& v : own) {
-        v.root = tag;
-        entries.push_back(std::move(v));
-      }
-    }
+    else
+      visible_into(item.node, plus(at, item.pos), closed, embedded, entries);
     child.end = entries.size();
+    if (child.end == child.begin) continue;
+    for (std::size_t k = child.begin; k < child.end; ++k) entries[k].root = tag;
     std::size_t count = child.end - child.begin;
-    const Visible& first = entries[child.begin];
-    child.point = count == 1 && is_operator(first.node);
+    const Visible& lead = entries[child.begin];
+    child.point = count == 1 && is_operator(lead.node);
     if (child.point) {
-      child.box = Rect{first.pos.x, first.pos.y, 0, 0};
+      child.box = Rect{lead.pos.x, lead.pos.y, 0, 0};
     } else {
-      child.box = body_rect(first.node, first.pos);
+      child.box = body_rect(lead.node, lead.pos);
       for (std::size_t k = child.begin + 1; k < child.end; ++k)
         child.box = united(child.box, body_rect(entries[k].node, entries[k].pos));
     }
     child.grown = count > 1 || item.repeat != 0;
     children.push_back(child);
   }
-  push_apart(children, entries);
-  return entries;
+  if (children.size() > 1) push_apart(children, entries);
+}
+
+}  // namespace
+
+std::vector<Visible> visible_bodies(const Value& n, Vec2 at, const Value& closed,
+                                    bool embedded) {
+  std::vector<Visible> out;
+  visible_into(n, at, closed, embedded, out);
+  return out;
+}
+
+std::vector<Visible> scene_bodies(const std::vector<Visible>& items, Vec2 at,
+                                  const Value& closed, bool embedded) {
+  std::vector<Visible> out;
+  scene_into(items, at, closed, embedded, out);
+  return out;
 }
 
 // ---- projection --------------------------------------------------------------------
 
 std::vector<Body> project_scene(const Value& items, const Value& closed) {
   std::vector<Body> out;
-  out.reserve(items.size());
+  std::vector<Visible> shown;
   for (const Value& item : items.items()) {
     const Value& node = item.get("node");
     std::int64_t root = node_id(node);
-    for (Visible& v : visible_bodies(node, item.get("pos").as_vec2(), closed)) {
+    shown.clear();
+    visible_into(node, item.get("pos").as_vec2(), closed, false, shown);
+    for (Visible& v : shown) {
       Vec2 size = body_size(v.node);
       bool seam = is_operator(v.node);
       out.push_back(Body{std::move(v.node), root, v.pos, size, seam, v.repeat});

@@ -214,6 +214,8 @@ TEST(Fitting, ClearExtentAgainstOtherRootsAndInsideTheArea) {
     if (k.ignore_other) ignore.push_back(2);
     EXPECT_EQ(clear_extent(mine, Value::map(), ignore, k.area, scene), k.clear) << k.name;
     EXPECT_EQ(fits(mine, Value::map(), ignore, k.area, scene), k.clear) << k.name;
+    std::vector<SceneShape> shapes = scene_shapes(scene, Value::map());
+    EXPECT_EQ(clear_extent(mine, Value::map(), ignore, k.area, shapes), k.clear) << k.name;
   }
 }
 
