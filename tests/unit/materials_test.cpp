@@ -249,6 +249,23 @@ TEST(Twins, ChangingOneTurnedTwinRemakesTheOther) {
   EXPECT_EQ(spread(now, 999, counter), now);
 }
 
+TEST(Twins, AChangeDeepInsideReachesTheTwinsOfItsEnclosingGroups) {
+  Counter counter{100};
+  Value limb = row_of({block(1), block(2)}, 10, counter).with("twin", 10);
+  Value body = row_of({limb, block(3)}, 20, counter);  // the twin is one part of a thing
+  counter.next = 200;
+  Value other_limb = instantiate(limb, counter);
+  Value things = Value::list({at(body, 0, 0), at(other_limb, 0, 4)});
+
+  Value changed = swapped(body, 2, block(2, YELLOW));
+  Value now = things.with_at(0, at(changed, 0, 0));
+  Value out = spread(now, 2, counter);
+  const Value& remade = out.at(1).get("node");
+  EXPECT_EQ(node_id(remade), node_id(other_limb));
+  EXPECT_EQ(remade.get("parts").at(1).get("node").get("color"), Value(YELLOW));
+  EXPECT_EQ(out.at(0), now.at(0));
+}
+
 TEST(Twins, AlikeReachesTwinsInsideGroupsAndDropsTheSourceTint) {
   Counter counter{100};
   Value source = block(1, Color{1, 0, 0, 1}).with("twin", 7).with("tint", red().get("rgb"));
