@@ -137,7 +137,8 @@ bool fall_apart(const Value& ancestor, Vec2 at, std::int64_t replaced,
   Value kept = Value::list(std::move(edges));
 
   remaining.clear();
-  for (const Value& comp : components(Value::list(std::move(items)), primary(kept)).items()) {
+  Value comps = components(Value::list(std::move(items)), primary(kept));
+  for (const Value& comp : comps.items()) {
     Value piece = piece_of(comp, kept, routed, ancestor, counter);
     if (!piece_valid(piece)) return false;
     // A nested group of the ancestor that now stands alone keeps showing as it did.
@@ -192,11 +193,13 @@ Value separate(const Model& model, std::int64_t root_id, std::int64_t seam_id, R
   Value top = bodies(scope_node, scope.get("pos").as_vec2(), model.folded);
   Value edges = links(scope_node, model.folded);
 
+  // Only a seam is cut at: "cutting" at a term would drop the term from the board.
   Value seam = by_id(top, seam_id);
-  if (seam.size() == 0) return Value();
+  if (!is_operator(seam.get("node"))) return Value();
   std::vector<Value> adjacent;
   std::vector<std::int64_t> adjacent_ids;
-  for (const Value& n : neighbors(edges, seam_id).items()) {
+  Value near = neighbors(edges, seam_id);
+  for (const Value& n : near.items()) {
     std::int64_t id = n.as_int();
     if (holds(adjacent_ids, id)) continue;
     Value body = by_id(top, id);
