@@ -25,12 +25,30 @@
   function pointerId(e) {
     return e.pointerType === 'mouse' ? -2 : e.pointerId;
   }
+  // Pointers pressed on the canvas and not yet released, with their last position, so a
+  // press whose release will never come (the window lost focus) can be cancelled.
+  var pressed = {};
   function send(phase, e) {
-    if (!relay) return;
     var r = canvas.getBoundingClientRect();
     if (r.width <= 0 || r.height <= 0) return;
-    relay([phase, pointerId(e), (e.clientX - r.left) / r.width, (e.clientY - r.top) / r.height]);
+    var id = pointerId(e);
+    var at = [(e.clientX - r.left) / r.width, (e.clientY - r.top) / r.height];
+    if (phase === 'down') pressed[id] = at;
+    else if (phase === 'move' && pressed[id]) pressed[id] = at;
+    else if (phase === 'up' || phase === 'cancel') delete pressed[id];
+    if (relay) relay([phase, id, at[0], at[1]]);
   }
+  function cancelPressed() {
+    Object.keys(pressed).forEach(function (key) {
+      var at = pressed[key];
+      delete pressed[key];
+      if (relay) relay(['cancel', Number(key), at[0], at[1]]);
+    });
+  }
+  window.addEventListener('blur', cancelPressed);
+  document.addEventListener('visibilitychange', function () {
+    if (document.visibilityState === 'hidden') cancelPressed();
+  });
   canvas.addEventListener('pointerdown', function (e) {
     if (e.pointerType === 'mouse' && e.button !== 0) return;
     // Keep receiving moves and the release when the pointer leaves the canvas.
@@ -48,6 +66,9 @@
     send('up', e);
   });
   canvas.addEventListener('pointercancel', function (e) { send('cancel', e); });
+  canvas.addEventListener('lostpointercapture', function (e) {
+    if (pressed[pointerId(e)]) send('cancel', e);
+  });
   canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
 
   // Pointer relay: the game hands a callback and takes it back when it leaves.

@@ -1,6 +1,7 @@
 // Plays the web build in headless Chromium through real page events: the canvas drew, a
-// drag moves the block, keys reach the game, a save survives an immediate reload, the
-// clipboard goes both ways, and Web Audio starts only after a gesture.
+// drag moves the block (and focus loss cancels one), keys reach the game, a save survives
+// an immediate reload, the clipboard goes both ways, and Web Audio starts only after a
+// gesture.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { serveSite, launch, openGame, state, AUDIO_PROBE } from './harness.mjs';
@@ -126,6 +127,28 @@ test('a drag through real pointer events moves the block, and the save survives 
     assert.ok(Math.abs(reloaded.demo.block[i] - moved.demo.block[i]) < 0.5,
       `reloaded block ${reloaded.demo.block}, saved ${moved.demo.block}`);
   }
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test('losing focus in the middle of a drag cancels it, and the next press works', async () => {
+  const context = await newContext();
+  const { page, problems } = await openGame(context, site.url);
+  const start = (await state(page)).demo.block;
+  const from = cssCentre(start);
+  await page.mouse.move(from.x, from.y);
+  await page.mouse.down();
+  await page.mouse.move(from.x + 80, from.y - 20, { steps: 3 });
+  assert.equal((await state(page)).demo.grabbed, true);
+  await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+  const cancelled = await state(page);
+  assert.equal(cancelled.demo.finger, -1, 'the gesture was cancelled');
+  assert.deepEqual(cancelled.demo.block, start, 'a cancelled drag puts the block back');
+  await page.mouse.up();
+  await page.mouse.move(from.x, from.y);
+  await page.mouse.down();
+  assert.equal((await state(page)).demo.grabbed, true, 'a new press starts a new gesture');
+  await page.mouse.up();
   assert.deepEqual(problems, []);
   await context.close();
 });
