@@ -1,7 +1,8 @@
 // WebStorage: the data directory in the browser, a folder of Emscripten's file system
 // backed by IndexedDB. `mount_web_storage` loads it from IndexedDB before the game
-// starts; every write, rename and `persist` copies it back (and so does the page being
-// hidden), so a reload right after a save finds the file.
+// starts. Each write and rename stores the files it touched in one IndexedDB transaction
+// committed at once, so a reload right after a save finds them; `persist` (and the page
+// being hidden) copies the whole folder as well.
 #pragma once
 
 #include <string>
