@@ -49,7 +49,8 @@ Value inserted(const Value& n, const Value& r, const Value& top,
 
   const Value& edges = node.get("links");
   std::vector<Value> remaining;
-  for (const Value& e : primary(edges).items())
+  Value chain = primary(edges);
+  for (const Value& e : chain.items())
     if (!joins(e, t, s)) remaining.push_back(e);
   Value split = components(top, Value::list(std::move(remaining)));
   if (split.size() != 2) return Value();
@@ -130,7 +131,8 @@ Value insertion(Model& model, const Value& n, Vec2 at, Rect area, const Value& c
       if (args.size() != 2) continue;
 
       std::vector<std::pair<double, const Value*>> choices;
-      for (const Value& other : neighbors(edges, node_id(op)).items()) {
+      Value near = neighbors(edges, node_id(op));
+      for (const Value& other : near.items()) {
         std::int64_t t = other.as_int();
         if (!listed(args, t)) continue;
         for (const Value& p : top.items()) {

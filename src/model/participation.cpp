@@ -91,7 +91,8 @@ std::int64_t scope_output_at(const Value& n, const Value& closed, std::int64_t a
   std::vector<std::int64_t> ids = part_ids(kept);
   if (!holds(ids, anchor)) return anchor;
   std::vector<Value> among;
-  for (const Value& e : primary(n.get("links")).items())
+  Value chain = primary(n.get("links"));
+  for (const Value& e : chain.items())
     if (holds(ids, e.at(0).as_int()) && holds(ids, e.at(1).as_int())) among.push_back(e);
   Value split = components(kept, Value::list(std::move(among)));
   for (const Value& component : split.items())
