@@ -186,7 +186,8 @@ void collect_laws(Model& model, const Value& n, Value& out) {
   }
   if (!is_group(n)) return;
   bool plain_chain = true;
-  for (const Value& c : constituents(n).items())
+  Value terms = constituents(n);
+  for (const Value& c : terms.items())
     plain_chain = plain_chain && !is_group(c) && worth_one(model, c);
   if (plain_chain) return;
   for (const Value& p : n.get("parts").items()) collect_laws(model, p.get("node"), out);

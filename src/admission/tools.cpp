@@ -58,7 +58,8 @@ bool collect_copies(const Value& n, Value& out) {
     return out.size() <= COPY_LIMIT;
   }
   if (!is_group(n)) return false;
-  for (const Value& c : constituents(n).items())
+  Value terms = constituents(n);
+  for (const Value& c : terms.items())
     if (!collect_copies(c, out)) return false;
   return true;
 }
