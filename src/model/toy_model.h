@@ -5,7 +5,7 @@
 // free functions over `Value` records, gathered by concern in the headers below.
 //
 // Sections: Model. Concern headers: nodes, evaluation, equalities, geometry, exposure,
-// joining, functions, materials; relation for the exact arithmetic.
+// joining, separation, functions, materials; relation for the exact arithmetic.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,7 @@
 #include "model/materials.h"
 #include "model/nodes.h"
 #include "model/relation.h"
+#include "model/separation.h"
 #include "value/value.h"
 
 namespace tabrilo {
