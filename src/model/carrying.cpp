@@ -13,8 +13,7 @@
 
 namespace tabrilo {
 
-Value transport_cut(Model& model, std::int64_t root_id, const Value& cut, Vec2 shift,
-                    Rect area) {
+Value transport_cut(Model& model, std::int64_t root_id, const Value& cut, Vec2 shift, Rect area) {
   if (cut.size() == 0) return Value();
   const Value& pieces = cut.get("parts");
   const Value& closed = cut.get("closed");
@@ -43,8 +42,8 @@ Value transport_cut(Model& model, std::int64_t root_id, const Value& cut, Vec2 s
     scene.push_back(pieces.at(i));
   }
 
-  Value placed = placement(model, node, to, area, closed, cut.get("next_id").as_int(), own,
-                           held, Value::list(std::move(scene)));
+  Value placed = placement(model, node, to, area, closed, cut.get("next_id").as_int(), own, held,
+                           Value::list(std::move(scene)));
   if (placed.size() == 0) {
     remaining.push_back(placed_node(node, to));
     return Value::map({{"parts", Value::list(std::move(remaining))},

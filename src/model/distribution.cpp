@@ -35,8 +35,8 @@ void sort_reading(std::vector<Value>& units) {
 }
 
 // Units from..to-1 joined into one row; a row of several is shown closed.
-Value dealt_row(const std::vector<Value>& units, std::size_t from, std::size_t to,
-                Counter& counter, Value& closed) {
+Value dealt_row(const std::vector<Value>& units, std::size_t from, std::size_t to, Counter& counter,
+                Value& closed) {
   std::vector<Value> nodes;
   nodes.reserve(to - from);
   for (std::size_t i = from; i < to; ++i) nodes.push_back(units[i].get("node"));

@@ -44,10 +44,9 @@ Value edges_among(const Value& edges, const Value& parts) {
 }
 
 // One piece: the parts packed with their edges and the inputs that stay within them.
-Value piece_of(const Value& parts, const Value& edges, const Value& inputs,
-               const Value& source, Counter& counter) {
-  Value piece = package(parts, edges_among(edges, parts), counter,
-                        restrict_inputs(parts, inputs));
+Value piece_of(const Value& parts, const Value& edges, const Value& inputs, const Value& source,
+               Counter& counter) {
+  Value piece = package(parts, edges_among(edges, parts), counter, restrict_inputs(parts, inputs));
   return still_path(piece, Value::list({source}));
 }
 
@@ -92,8 +91,7 @@ std::int64_t pulled(const std::vector<Value>& adjacent, Vec2 seam_at, Vec2 direc
   along.reserve(adjacent.size());
   for (const Value& b : adjacent) {
     Vec2 p = b.get("pos").as_vec2();
-    along.emplace_back((p.x - seam_at.x) * d.x + (p.y - seam_at.y) * d.y,
-                       node_id(b.get("node")));
+    along.emplace_back((p.x - seam_at.x) * d.x + (p.y - seam_at.y) * d.y, node_id(b.get("node")));
   }
   std::stable_sort(along.begin(), along.end(),
                    [](const auto& a, const auto& b) { return a.first > b.first; });
@@ -153,8 +151,7 @@ bool fall_apart(const Value& ancestor, Vec2 at, std::int64_t replaced,
 
 // Puts the pieces that stay after a nested cut back into the ancestors (root first in
 // `path`, the scope last), innermost first.
-bool put_back(const Value& path, std::vector<Value>& remaining, Value& closed,
-              Counter& counter) {
+bool put_back(const Value& path, std::vector<Value>& remaining, Value& closed, Counter& counter) {
   std::int64_t replaced = node_id(path.at(path.size() - 1).get("node"));
   for (std::size_t i = path.size() - 1; i-- > 0;) {
     const Value& ancestor = path.at(i).get("node");
@@ -184,8 +181,7 @@ bool put_back(const Value& path, std::vector<Value>& remaining, Value& closed,
 Value separate(const Model& model, std::int64_t root_id, std::int64_t seam_id, Rect area,
                std::int64_t held, Vec2 direction) {
   Value r = model.root(root_id);
-  if (!is_group(r.get("node")) || exposure_closed(root_id, model.folded, false))
-    return Value();
+  if (!is_group(r.get("node")) || exposure_closed(root_id, model.folded, false)) return Value();
   Value path = scope_path(r, seam_id);
   if (path.size() == 0) return Value();
   const Value& scope = path.at(path.size() - 1);

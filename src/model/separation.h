@@ -39,8 +39,7 @@ Value separate(const Model& model, std::int64_t root_id, std::int64_t seam_id, R
 
 // The held piece of a cut moved by `shift` and placed (joining whatever it lands on);
 // when it fits nowhere, an `invalid` preview with the piece simply moved.
-Value transport_cut(Model& model, std::int64_t root_id, const Value& cut, Vec2 shift,
-                    Rect area);
+Value transport_cut(Model& model, std::int64_t root_id, const Value& cut, Vec2 shift, Rect area);
 // Deleting a body: a seam of an open root is cut in place, anything else takes the whole
 // root away.
 Value removal(const Model& model, std::int64_t root_id, std::int64_t part, Rect area);

@@ -1,7 +1,6 @@
 // Separation: cuts by held body and by direction, nested cuts put back into their
 // ancestors, carrying a cut piece, removal, dealing a division out, and shape cells.
-#include "construction_fixture.h"
-#include "model_invariants.h"
+#include "model/separation.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +8,9 @@
 #include <cmath>
 #include <vector>
 
+#include "construction_fixture.h"
 #include "model/joining.h"
-#include "model/separation.h"
+#include "model_invariants.h"
 
 namespace tabrilo {
 namespace {
@@ -96,8 +96,10 @@ TEST(Separate, DirectionPicksTheSideItPointsToAndAlongTheSeamIsAmbiguous) {
     Vec2 direction;
     std::int64_t held;  // 0: nothing proposed
   } cases[] = {
-      {{-1, 0}, node_id(b.two)},   {{1, 0}, node_id(b.three)},
-      {{3, 0.5}, node_id(b.three)}, {{0, 1}, 0},
+      {{-1, 0}, node_id(b.two)},
+      {{1, 0}, node_id(b.three)},
+      {{3, 0.5}, node_id(b.three)},
+      {{0, 1}, 0},
       {{0, -1}, 0},
   };
   for (const Case& k : cases) {
@@ -109,9 +111,7 @@ TEST(Separate, DirectionPicksTheSideItPointsToAndAlongTheSeamIsAmbiguous) {
     }
   }
   // The direction decides over a held body.
-  EXPECT_EQ(separate(b.m, b.root, b.seam, ANYWHERE, node_id(b.three), {-1, 0})
-                .get("held")
-                .as_int(),
+  EXPECT_EQ(separate(b.m, b.root, b.seam, ANYWHERE, node_id(b.three), {-1, 0}).get("held").as_int(),
             node_id(b.two));
 }
 
@@ -155,8 +155,7 @@ TEST(Separate, HeldBodyMustTouchTheSeamAndTakesItsWholeSide) {
   Vec2 c_before = body_at(b.m, b.root, node_id(b.terms[2]));
   ASSERT_TRUE(accept_separation(b.m, b.root, cut));
   EXPECT_TRUE(model_invariants(b.m));
-  for (const Value& r : b.m.roots.items())
-    EXPECT_EQ(measure(b.m, r.get("node")), (Rational{2, 1}));
+  for (const Value& r : b.m.roots.items()) EXPECT_EQ(measure(b.m, r.get("node")), (Rational{2, 1}));
   std::int64_t right = node_id(b.m.roots.at(0).get("node"));
   if (by_id(b.m.root(right).get("node").get("parts"), node_id(b.terms[2])).size() == 0)
     right = node_id(b.m.roots.at(1).get("node"));
@@ -204,8 +203,7 @@ TEST(Separate, NestedCutLeavesTheOtherTermInTheInnerGroupsPlace) {
   EXPECT_EQ(node_id(root), n.root);
   expect_at(kept, {10, 10});
   EXPECT_EQ(part_ids(root), (std::vector<std::int64_t>{node_id(n.b), n.times, node_id(n.three)}));
-  EXPECT_EQ(root.get("inputs").get(n.times),
-            Value::list({node_id(n.b), node_id(n.three)}));
+  EXPECT_EQ(root.get("inputs").get(n.times), Value::list({node_id(n.b), node_id(n.three)}));
   expect_at(by_id(root.get("parts"), node_id(n.b)), inner_at);
   const Value& carried = cut.get("parts").at(1);
   EXPECT_EQ(node_id(carried.get("node")), node_id(n.a));
@@ -222,11 +220,11 @@ TEST(Separate, NestedCutThatLeavesNothingDropsTheConsumingSeamsThroughTwoLevels)
   Board b;
   Value a = block(b.c);
   Value open = seam(PLUS, b.c);
-  Value g = Value::map({{"id", _next(b.c)},
-                        {"parts", Value::list({placed_node(a, {-1.0 / 6, 0}),
-                                               placed_node(open, {0.5, 0})})},
-                        {"links", Value::list({Value::list({node_id(a), node_id(open)})})},
-                        {"inputs", Value::map({{node_id(open), Value::list({node_id(a)})}})}});
+  Value g = Value::map(
+      {{"id", _next(b.c)},
+       {"parts", Value::list({placed_node(a, {-1.0 / 6, 0}), placed_node(open, {0.5, 0})})},
+       {"links", Value::list({Value::list({node_id(a), node_id(open)})})},
+       {"inputs", Value::map({{node_id(open), Value::list({node_id(a)})}})}});
   Value c3 = blocks(3, b.c);
   Value product = joined_by(g, TIMES, c3, b.c);
   Value d = block(b.c);
@@ -259,14 +257,14 @@ TEST(Separate, NestedCutLeavingTwoPiecesSplitsTheRootIntoItsComponents) {
   Board bd;
   Value a = block(bd.c), b = block(bd.c), d = block(bd.c);
   Value s = seam(PLUS, bd.c);
-  Value g = Value::map(
-      {{"id", _next(bd.c)},
-       {"parts", Value::list({placed_node(a, {-2.0 / 3, 0}), placed_node(s, {0, 0}),
-                              placed_node(b, {2.0 / 3, 0}), placed_node(d, {0, 1})})},
-       {"links", Value::list({Value::list({node_id(a), node_id(s)}),
-                              Value::list({node_id(s), node_id(b)}),
-                              Value::list({node_id(s), node_id(d)})})},
-       {"inputs", Value::map({{node_id(s), Value::list({node_id(a), node_id(b)})}})}});
+  Value g =
+      Value::map({{"id", _next(bd.c)},
+                  {"parts", Value::list({placed_node(a, {-2.0 / 3, 0}), placed_node(s, {0, 0}),
+                                         placed_node(b, {2.0 / 3, 0}), placed_node(d, {0, 1})})},
+                  {"links", Value::list({Value::list({node_id(a), node_id(s)}),
+                                         Value::list({node_id(s), node_id(b)}),
+                                         Value::list({node_id(s), node_id(d)})})},
+                  {"inputs", Value::map({{node_id(s), Value::list({node_id(a), node_id(b)})}})}});
   Value three = blocks(3, bd.c);
   Value product = joined_by(g, TIMES, three, bd.c);
   std::int64_t root = bd.put(product, {10, 10});
@@ -521,9 +519,9 @@ TEST(Distribution, RefusesTooFewUnitsScalarsAndWhatIsNoWholeDivision) {
 
 TEST(ShapeCells, AnLIsTheSameShapeWhereverItStandsAndValuesHaveNone) {
   auto l_at = [](Vec2 o, Counter& c) {
-    Value cells = Value::list({placed_node(block(c), {o.x, o.y}),
-                               placed_node(block(c), {o.x, o.y + 1}),
-                               placed_node(block(c), {o.x + 1, o.y + 1})});
+    Value cells =
+        Value::list({placed_node(block(c), {o.x, o.y}), placed_node(block(c), {o.x, o.y + 1}),
+                     placed_node(block(c), {o.x + 1, o.y + 1})});
     std::int64_t id = _next(c);
     return woven(cells, id, c);
   };
