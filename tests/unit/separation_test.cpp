@@ -215,6 +215,37 @@ TEST(Separate, NestedCutLeavesTheOtherTermInTheInnerGroupsPlace) {
   EXPECT_EQ(measure(n.m, n.m.root(n.root).get("node")), (Rational{3, 1}));
 }
 
+TEST(Separate, NestedCutLeavesTheRestOfAChainPackedInTheInnerGroupsPlace) {
+  // (a + b + c) × 3, the inner chain opened, cut at its first "+" with a held.
+  Board bd;
+  std::vector<Value> terms{block(bd.c), block(bd.c), block(bd.c)};
+  Value inner = chained(terms, bd.c);
+  Value three = blocks(3, bd.c);
+  Value product = joined_by(inner, TIMES, three, bd.c);
+  std::int64_t times = node_id(product.get("parts").at(1).get("node"));
+  std::int64_t root = bd.put(product, {10, 10});
+  bd.m.folded.set(node_id(inner), false);
+  std::int64_t first = neighbors(inner.get("links"), node_id(terms[0])).at(0).as_int();
+
+  Value cut = separate(bd.m, root, first, ANYWHERE, node_id(terms[0]));
+  ASSERT_EQ(cut.get("parts").size(), 2u);
+  const Value& kept = cut.get("parts").at(0).get("node");
+  EXPECT_EQ(node_id(kept), root);
+  // b + c is a new group standing where the inner chain stood, consumed by the "×".
+  const Value& rest = kept.get("parts").at(0);
+  ASSERT_TRUE(is_group(rest.get("node")));
+  std::int64_t rest_id = node_id(rest.get("node"));
+  EXPECT_GE(rest_id, bd.m.next_id);
+  expect_at(rest, pos_of(product.get("parts").at(0)));
+  EXPECT_EQ(kept.get("inputs").get(times), Value::list({rest_id, node_id(three)}));
+  EXPECT_FALSE(cut.get("closed").has(node_id(inner)));
+
+  ASSERT_TRUE(accept_separation(bd.m, root, cut));
+  EXPECT_TRUE(model_invariants(bd.m));
+  EXPECT_EQ(measure(bd.m, bd.m.root(root).get("node")), (Rational{6, 1}));
+  EXPECT_EQ(measure(bd.m, bd.m.root(node_id(terms[0])).get("node")), (Rational{1, 1}));
+}
+
 TEST(Separate, NestedCutThatLeavesNothingDropsTheConsumingSeamsThroughTwoLevels) {
   // ((a + _) × c) + d: the inner group holds a and an open "+" seam taking only a.
   Board b;
