@@ -31,6 +31,17 @@ bool holds(const std::vector<std::int64_t>& ids, std::int64_t id) {
   return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
+// Whether an open root group at `root_at` has a seam part within reach of `at`; read
+// from the parts, so roots far from the drop cost no bodies.
+bool seam_within(const Value& node, Vec2 root_at, Vec2 at) {
+  for (const Value& p : node.get("parts").items()) {
+    if (!is_operator(p.get("node"))) continue;
+    Vec2 rel = p.get("pos").as_vec2();
+    if (distance(Vec2{root_at.x + rel.x, root_at.y + rel.y}, at) <= INSERT_REACH) return true;
+  }
+  return false;
+}
+
 Value added_edge(Value state, std::int64_t a, std::int64_t b, std::int64_t fresh) {
   return replace(std::move(state),
                  Value::map({{"kind", "physical"}, {"fixed", a}, {"fresh", fresh}}), b, true);
@@ -119,6 +130,7 @@ Value insertion(Model& model, const Value& n, Vec2 at, Rect area, const Value& c
     const Value& node = r.get("node");
     std::int64_t rid = node_id(node);
     if (!is_group(node) || rid == id || closed.has(rid)) continue;
+    if (!seam_within(node, r.get("pos").as_vec2(), at)) continue;
     Value top = bodies(node, r.get("pos").as_vec2(), closed);
     const Value& inputs = node.get("inputs");
     Value edges = primary(node.get("links"));

@@ -79,6 +79,37 @@ Value added_edge(Value state, std::int64_t a, std::int64_t b, std::int64_t fresh
   return replace(std::move(state), address, b, true);
 }
 
+// The box spanned by the centres of some bodies.
+struct Span {
+  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+  void add(Vec2 p) {
+    x0 = std::min(x0, p.x);
+    y0 = std::min(y0, p.y);
+    x1 = std::max(x1, p.x);
+    y1 = std::max(y1, p.y);
+  }
+  // Whether some centre of each may lie within `reach` of the other along both axes.
+  bool near(const Span& o, double reach) const {
+    return x0 - reach <= o.x1 && o.x0 - reach <= x1 && y0 - reach <= o.y1 &&
+           o.y0 - reach <= y1;
+  }
+};
+
+// The box of the centres of n's top-level bodies at `at`, read without building them.
+Span centres(const Value& n, Vec2 at, const Value& closed) {
+  Span s;
+  if (!is_group(n) || exposure_closed(node_id(n), closed, false)) {
+    s.add(at);
+    return s;
+  }
+  for (const Value& p : n.get("parts").items()) s.add(plus(at, p.get("pos").as_vec2()));
+  return s;
+}
+
+// No face of a body reaches farther than one cell and the contact reach; a merge reaches
+// less far.
+constexpr double FAR_REACH = 1 + CONTACT_REACH;
+
 // Everything a placement reads, fixed for one drop.
 struct Drop {
   Model& model;
@@ -92,6 +123,36 @@ struct Drop {
   Value carried;            // n's top-level bodies at the drop point
   Value carried_links;      // n's links when it is an open group
   std::vector<Piece> mine;  // the carried bodies, unpacked
+  Span reach;               // the box of their centres
+  // The scene's rectangles, taken on the first fit test and kept for the others.
+  std::vector<SceneShape> shapes;
+  bool shaped = false;
+
+  // Each root's top-level bodies, taken once for the merge and the contact passes; a
+  // root whose centres lie farther than `FAR_REACH` from the carried ones has none here.
+  std::vector<Value> tops;
+  bool topped = false;
+
+  const std::vector<Value>& near_tops() {
+    if (topped) return tops;
+    topped = true;
+    tops.reserve(scene.size());
+    for (const Value& r : scene.items()) {
+      const Value& root = r.get("node");
+      Vec2 at = r.get("pos").as_vec2();
+      bool near = node_id(root) != id && centres(root, at, closed).near(reach, FAR_REACH);
+      tops.push_back(near ? bodies(root, at, closed) : Value());
+    }
+    return tops;
+  }
+
+  bool fit(const Value& placed, const Value& with_closed, std::int64_t other) {
+    if (!shaped) {
+      shapes = scene_shapes(scene, closed);
+      shaped = true;
+    }
+    return fits(placed, with_closed, {id, other}, area, shapes);
+  }
 };
 
 // 2. A carried term dropped right on a term of another root: a closed "+" group of the
@@ -101,19 +162,24 @@ Value merged(Drop& d) {
   if (is_operator(d.n)) return best;
   double best_gap = CONTACT_REACH;
   int whole_complete = -1;  // n's completeness, found on first need
-  for (const Value& r : d.scene.items()) {
+  const std::vector<Value>& tops = d.near_tops();
+  for (std::size_t i = 0; i < tops.size(); ++i) {
+    const Value& top = tops[i];
+    if (top.is_empty()) continue;
+    const Value& r = d.scene.at(i);
     const Value& root = r.get("node");
     std::int64_t rid = node_id(root);
-    if (rid == d.id || is_operator(root)) continue;
-    Value top = bodies(root, r.get("pos").as_vec2(), d.closed);
+    if (is_operator(root)) continue;
     for (const Value& a : top.items()) {
       const Value& an = a.get("node");
       if (is_operator(an)) continue;
       Vec2 ap = a.get("pos").as_vec2();
       for (const Piece& b : d.mine) {
         if (b.seam) continue;
-        double gap = length(minus(ap, b.pos));
-        if (gap >= MERGE_REACH || gap >= best_gap) continue;
+        Vec2 apart = minus(ap, b.pos);
+        if (apart.x * apart.x + apart.y * apart.y >= MERGE_REACH * MERGE_REACH) continue;
+        double gap = length(apart);
+        if (gap >= best_gap) continue;
         if (whole_complete < 0) whole_complete = complete(d.n) ? 1 : 0;
         if (!whole_complete || !complete(an) || !additive_contact(d.model, an, d.n)) continue;
         Counter counter{d.next_id};
@@ -123,7 +189,7 @@ Value merged(Drop& d) {
         Value placed = node_id(an) == rid
                            ? placed_node(joined, ap)
                            : placed_node(with_part(root, node_id(an), joined), r.get("pos").as_vec2());
-        if (!fits(placed, closed, {d.id, rid}, d.area, d.scene)) continue;
+        if (!d.fit(placed, closed, rid)) continue;
         best_gap = gap;
         best = Value::map({{"root", std::move(placed)},
                            {"target", rid},
@@ -196,7 +262,7 @@ Value joined_state(Drop& d, const Value& r, const std::vector<Piece>& fixed,
     return Value();
   Value placed = package(joined_parts, state.get("links"), counter, state.get("inputs"));
   placed = still_path(placed, Value::list({root, d.n}));
-  if (!fits(placed, d.closed, {d.id, node_id(root)}, d.area, d.scene)) return Value();
+  if (!d.fit(placed, d.closed, node_id(root))) return Value();
   return Value::map({{"root", std::move(placed)},
                      {"target", node_id(root)},
                      {"closed", d.closed},
@@ -207,15 +273,18 @@ Value joined_state(Drop& d, const Value& r, const std::vector<Piece>& fixed,
 Value touched(Drop& d) {
   Value best;
   double best_score = CONTACT_REACH;
-  for (const Value& r : d.scene.items()) {
+  const std::vector<Value>& tops = d.near_tops();
+  for (std::size_t i = 0; i < tops.size(); ++i) {
+    const Value& top = tops[i];
+    if (top.is_empty()) continue;
+    const Value& r = d.scene.at(i);
     const Value& root = r.get("node");
-    std::int64_t rid = node_id(root);
-    if (rid == d.id) continue;
-    Value top = bodies(root, r.get("pos").as_vec2(), d.closed);
     Value edges = concatenated(links(root, d.closed), d.carried_links);
     std::vector<Piece> fixed = pieces(top, edges);
     for (const Piece& a : fixed) {
       for (const Piece& b : d.mine) {
+        if (std::abs(a.pos.x - b.pos.x) > FAR_REACH ||
+            std::abs(a.pos.y - b.pos.y) > FAR_REACH) continue;
         if (a.seam && b.seam) {
           if (a.edges + b.edges > 2 || stacked(a.node, b.node).is_empty()) continue;
         } else if (a.seam != b.seam) {
@@ -226,8 +295,9 @@ Value touched(Drop& d) {
           Vec2 face = plus(a.pos, times(dir, face_span(a.node, b.node, dir)));
           double reach = length(minus(face, b.pos));
           if (reach >= CONTACT_REACH) continue;
-          // The most any bonus can take off; cheaper than counting contacts first.
-          if (reach - FACE_BONUS_LIMIT - OFFSET_COST >= best_score) continue;
+          // The most a bonus can take off; cheaper than counting contacts first.
+          double bonus = a.seam && b.seam ? OFFSET_COST : a.seam || b.seam ? 0 : FACE_BONUS_LIMIT;
+          if (reach - bonus >= best_score) continue;
           Vec2 tangent{dir.y, -dir.x};
           Vec2 off = minus(b.pos, face);
           double s = off.x * tangent.x + off.y * tangent.y >= 0 ? 1.0 : -1.0;
@@ -288,6 +358,7 @@ Value placement(Model& model, const Value& n, Vec2 at, Rect area, const Value& c
   d.carried = bodies(n, at, closed);
   d.carried_links = links(n, closed);
   d.mine = pieces(d.carried, d.carried_links);
+  for (const Piece& b : d.mine) d.reach.add(b.pos);
 
   Vec2 drop = at;
   for (const Piece& b : d.mine)
@@ -300,7 +371,7 @@ Value placement(Model& model, const Value& n, Vec2 at, Rect area, const Value& c
   if (found.present()) return found;
 
   Value moved = placed_node(n, at);
-  if (!fits(moved, closed, {id}, area, scene)) return Value();
+  if (!d.fit(moved, closed, id)) return Value();
   return Value::map({{"root", std::move(moved)}, {"closed", closed}, {"next_id", next_id}});
 }
 
