@@ -49,9 +49,9 @@ Value added_edge(Value state, std::int64_t a, std::int64_t b, std::int64_t fresh
 
 // n put in place of `term` of the root group r, given its seam and the top-level bodies;
 // empty when that cannot be done.
-Value inserted(const Value& n, const Value& r, const Value& top,
-               const Value& term, const Value& seam, Rect area, const Value& closed,
-               std::int64_t next_id, std::int64_t id, const Value& scene) {
+Value inserted(const Value& n, const Value& r, const Value& top, const Value& term,
+               const Value& seam, Rect area, const Value& closed, std::int64_t next_id,
+               std::int64_t id, const Value& scene) {
   const Value& node = r.get("node");
   std::int64_t t = node_id(term.get("node"));
   std::int64_t s = node_id(seam.get("node"));
@@ -92,8 +92,7 @@ Value inserted(const Value& n, const Value& r, const Value& top,
   std::vector<Value> kept;
   for (const Value& e : edges.items()) {
     if (e.size() == 2 && joins(e, t, s)) continue;
-    if (e.size() > 2 && holds(moved, e.at(0).as_int()) != holds(moved, e.at(1).as_int()))
-      continue;
+    if (e.size() > 2 && holds(moved, e.at(0).as_int()) != holds(moved, e.at(1).as_int())) continue;
     kept.push_back(e);
   }
   Value state = Value::map({{"parts", Value::list(std::move(parts))},
@@ -158,8 +157,7 @@ Value insertion(Model& model, const Value& n, Vec2 at, Rect area, const Value& c
       for (const auto& choice : choices) {
         const Value& term = *choice.second;
         if (!additive_contact(model, term.get("node"), n)) continue;
-        Value found =
-            inserted(n, r, top, term, seam, area, closed, next_id, id, scene);
+        Value found = inserted(n, r, top, term, seam, area, closed, next_id, id, scene);
         if (found.present()) return found;
       }
     }

@@ -65,10 +65,10 @@ Value concatenated(const Value& a, const Value& b) {
 
 Value physical_edit(Value state, const Value& edge, std::int64_t role, std::int64_t expect,
                     std::int64_t b) {
-  return replace(std::move(state),
-                 Value::map({{"kind", "physical"}, {"edge", edge}, {"role", role},
-                             {"expect", expect}}),
-                 b, true);
+  return replace(
+      std::move(state),
+      Value::map({{"kind", "physical"}, {"edge", edge}, {"role", role}, {"expect", expect}}), b,
+      true);
 }
 
 Value added_edge(Value state, std::int64_t a, std::int64_t b, std::int64_t fresh,
@@ -90,8 +90,7 @@ struct Span {
   }
   // Whether some centre of each may lie within `reach` of the other along both axes.
   bool near(const Span& o, double reach) const {
-    return x0 - reach <= o.x1 && o.x0 - reach <= x1 && y0 - reach <= o.y1 &&
-           o.y0 - reach <= y1;
+    return x0 - reach <= o.x1 && o.x0 - reach <= x1 && y0 - reach <= o.y1 && o.y0 - reach <= y1;
   }
 };
 
@@ -186,9 +185,9 @@ Value merged(Drop& d) {
         Value joined = join_graph(an, d.n, counter);
         if (joined.is_empty()) continue;
         Value closed = d.closed.with(node_id(joined), true);
-        Value placed = node_id(an) == rid
-                           ? placed_node(joined, ap)
-                           : placed_node(with_part(root, node_id(an), joined), r.get("pos").as_vec2());
+        Value placed = node_id(an) == rid ? placed_node(joined, ap)
+                                          : placed_node(with_part(root, node_id(an), joined),
+                                                        r.get("pos").as_vec2());
         if (!d.fit(placed, closed, rid)) continue;
         best_gap = gap;
         best = Value::map({{"root", std::move(placed)},
@@ -203,9 +202,8 @@ Value merged(Drop& d) {
 
 // The joined state of root r and n touching at a and b, b moved by `shift` (or merged
 // into a when both are seams); empty when it cannot be wired or does not fit.
-Value joined_state(Drop& d, const Value& r, const std::vector<Piece>& fixed,
-                   const Value& edges, const Piece& a, const Piece& b, Vec2 dir, Vec2 shift,
-                   const Value& contacts) {
+Value joined_state(Drop& d, const Value& r, const std::vector<Piece>& fixed, const Value& edges,
+                   const Piece& a, const Piece& b, Vec2 dir, Vec2 shift, const Value& contacts) {
   const Value& root = r.get("node");
   bool stacking = a.seam && b.seam;
   bool terms = !a.seam && !b.seam;
@@ -223,13 +221,12 @@ Value joined_state(Drop& d, const Value& r, const std::vector<Piece>& fixed,
     parts.push_back(placed_node(c.node, plus(c.pos, move)));
   }
   if (terms)
-    parts.push_back(placed_node(Value::map({{"id", seam_id}, {"law", "+"}}),
-                                plus(a.pos, times(dir, 0.5))));
-  Value state = Value::map({{"parts", Value::list(std::move(parts))},
-                            {"links", edges},
-                            {"inputs", Value::map()}});
-  state = constitute_participation(d.model, state, root, d.n, a.node, b.node, d.closed,
-                                   seam_id, contacts.size() > 1);
+    parts.push_back(
+        placed_node(Value::map({{"id", seam_id}, {"law", "+"}}), plus(a.pos, times(dir, 0.5))));
+  Value state = Value::map(
+      {{"parts", Value::list(std::move(parts))}, {"links", edges}, {"inputs", Value::map()}});
+  state = constitute_participation(d.model, state, root, d.n, a.node, b.node, d.closed, seam_id,
+                                   contacts.size() > 1);
   if (state.is_empty()) return state;
 
   if (stacking) {
@@ -283,8 +280,8 @@ Value touched(Drop& d) {
     std::vector<Piece> fixed = pieces(top, edges);
     for (const Piece& a : fixed) {
       for (const Piece& b : d.mine) {
-        if (std::abs(a.pos.x - b.pos.x) > FAR_REACH ||
-            std::abs(a.pos.y - b.pos.y) > FAR_REACH) continue;
+        if (std::abs(a.pos.x - b.pos.x) > FAR_REACH || std::abs(a.pos.y - b.pos.y) > FAR_REACH)
+          continue;
         if (a.seam && b.seam) {
           if (a.edges + b.edges > 2 || stacked(a.node, b.node).is_empty()) continue;
         } else if (a.seam != b.seam) {
@@ -306,8 +303,8 @@ Value touched(Drop& d) {
           for (int k = 0; k < tries; ++k) {
             Vec2 desired = plus(face, times(tangent, offsets[k]));
             Vec2 shift = minus(desired, b.pos);
-            Value contacts = (!a.seam && !b.seam) ? face_contacts(top, d.carried, shift)
-                                                  : Value::list();
+            Value contacts =
+                (!a.seam && !b.seam) ? face_contacts(top, d.carried, shift) : Value::list();
             std::size_t count = contacts.size();
             double score = reach + OFFSET_COST * std::abs(offsets[k]);
             if (a.seam && b.seam) score -= OFFSET_COST;
@@ -352,8 +349,7 @@ Value placement(Model& model, const Value& n, Vec2 at, Rect area, const Value& c
 }
 
 Value placement(Model& model, const Value& n, Vec2 at, Rect area, const Value& closed,
-                std::int64_t next_id, std::int64_t id, std::int64_t anchor,
-                const Value& scene) {
+                std::int64_t next_id, std::int64_t id, std::int64_t anchor, const Value& scene) {
   Drop d{model, n, area, closed, next_id, id, anchor, scene, Value(), Value(), {}};
   d.carried = bodies(n, at, closed);
   d.carried_links = links(n, closed);

@@ -56,8 +56,7 @@ Value contact(Model& model, std::int64_t id, Vec2 at, Rect area, std::int64_t an
 Value placement(Model& model, const Value& n, Vec2 at, Rect area, const Value& closed,
                 std::int64_t next_id, std::int64_t id = 0, std::int64_t anchor = 0);
 Value placement(Model& model, const Value& n, Vec2 at, Rect area, const Value& closed,
-                std::int64_t next_id, std::int64_t id, std::int64_t anchor,
-                const Value& scene);
+                std::int64_t next_id, std::int64_t id, std::int64_t anchor, const Value& scene);
 // n dropped within INSERT_REACH of a two-argument "+" seam of an open root group: the
 // nearer term keeps its place and becomes (term + n), the far side moves one cell out.
 // Empty when no such seam takes it.
@@ -84,8 +83,7 @@ std::int64_t scope_output(const Value& n, const Value& closed);
 std::int64_t scope_output_at(const Value& n, const Value& closed, std::int64_t anchor);
 // The id of the sub-expression that a seam of `law` takes at term `id`: climbs through
 // consumers of higher order, or of the same order when either law is reversed.
-std::int64_t scope_of(const Value& parts, const Value& inputs, std::int64_t id,
-                      const Value& law);
+std::int64_t scope_of(const Value& parts, const Value& inputs, std::int64_t id, const Value& law);
 // The inputs limited to consumers among `parts`, each argument replaced by the one part
 // it stands for (dropped when it stands for none or several); lists may be left empty.
 Value restrict_inputs(const Value& parts, const Value& inputs);

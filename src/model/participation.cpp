@@ -102,8 +102,7 @@ std::int64_t scope_output_at(const Value& n, const Value& closed, std::int64_t a
   return 0;
 }
 
-std::int64_t scope_of(const Value& parts, const Value& inputs, std::int64_t id,
-                      const Value& law) {
+std::int64_t scope_of(const Value& parts, const Value& inputs, std::int64_t id, const Value& law) {
   std::int64_t rank = order(law);
   bool reversed = reversed_law(law);
   // Each climb goes one consumer up; more climbs than parts means the wiring loops.

@@ -8,8 +8,8 @@
 #include <ostream>
 
 #include "construction_fixture.h"
-#include "model_invariants.h"
 #include "model/toy_model.h"
+#include "model_invariants.h"
 #include "value/json.h"
 
 namespace tabrilo {
@@ -187,6 +187,25 @@ TEST(Contact, ColumnsSideBySideTouchAlongTwoFacesAndJoinAsWholes) {
   EXPECT_EQ(value_of_root(m, root), Relation::rational(4));
 }
 
+TEST(Contact, TheHeldBodyWinsATieWithAnotherBodysOneFaceContact) {
+  // Two lone blocks 3.2 apart; a row of two dropped between them touches each at 0.1.
+  Model m;
+  Value p = number(m, 1), q = number(m, 1);
+  m.roots.push(placed_node(p, Vec2{0, 0}));
+  m.roots.push(placed_node(q, Vec2{3.2, 0}));
+  Value row = fresh(m, [](Counter& c) { return chained({block(c), block(c)}, c); });
+  std::int64_t left = node_id(constituents(row).at(0));
+  std::int64_t right = node_id(constituents(row).at(1));
+  struct Case {
+    std::int64_t anchor;
+    std::int64_t target;
+  } cases[] = {{0, node_id(p)}, {left, node_id(p)}, {right, node_id(q)}};
+  for (const Case& k : cases) {
+    Value c = placement(m, row, Vec2{1.6, 0}, Rect{}, m.folded, m.next_id, 0, k.anchor);
+    EXPECT_EQ(c.get("target").as_int(), k.target) << "held " << k.anchor;
+  }
+}
+
 TEST(Insertion, ABlockOnThePlusOfTwoPlusThreeJoinsTheNearerTerm) {
   Sum s = left_right(2, 3);
   std::int64_t two = node_id(s.left), three = node_id(s.right);
@@ -198,9 +217,9 @@ TEST(Insertion, ABlockOnThePlusOfTwoPlusThreeJoinsTheNearerTerm) {
   ASSERT_EQ(s.m.roots.size(), 1u);
   const Value& root = s.m.roots.at(0);
 
-  expect_at(where(root, three), 1, 0);     // the nearer term keeps its place
+  expect_at(where(root, three), 1, 0);  // the nearer term keeps its place
   expect_at(where(root, node_id(one)), 0, 0);
-  expect_at(where(root, two), -1, 0);      // the far side moves one cell out
+  expect_at(where(root, two), -1, 0);  // the far side moves one cell out
   expect_at(where(root, s.seam), -0.5, 0);
   std::int64_t added = other_seam(root, s.seam);
   expect_at(where(root, added), 0.5, 0);
@@ -432,10 +451,10 @@ TEST(Wiring, SidesOfAnEquationAndRestrictedInputs) {
        {"parts", Value::list({placed_node(x, {0, 0}), placed_node(plus, {0.5, 0}),
                               placed_node(three, {1, 0}), placed_node(eq, {1.5, 0}),
                               placed_node(seven, {2, 0})})},
-       {"links", Value::list({Value::list({ix, ip}), Value::list({ip, i3}),
-                              Value::list({i3, ie}), Value::list({ie, i7})})},
-       {"inputs", Value::map({{Key(ip), Value::list({ix, i3})},
-                              {Key(ie), Value::list({ip, i7})}})}});
+       {"links", Value::list({Value::list({ix, ip}), Value::list({ip, i3}), Value::list({i3, ie}),
+                              Value::list({ie, i7})})},
+       {"inputs",
+        Value::map({{Key(ip), Value::list({ix, i3})}, {Key(ie), Value::list({ip, i7})}})}});
   Value open = Value::map();
   EXPECT_EQ(scope_output_at(g, open, ix), ip);
   EXPECT_EQ(scope_output_at(g, open, i7), i7);
@@ -457,8 +476,8 @@ TEST(Wiring, SidesOfAnEquationAndRestrictedInputs) {
 
 TEST(StillPath, ATracedPathSurvivesIntoAJoinedGroup) {
   Value path = Value::map({{"id", 0}, {"shape", "path"}});
-  Value sources = Value::list({Value::map({{"id", 1}, {"surface", path}}),
-                               Value::map({{"id", 2}})});
+  Value sources =
+      Value::list({Value::map({{"id", 1}, {"surface", path}}), Value::map({{"id", 2}})});
   Value group = placed_node(Value::map({{"id", 5}, {"parts", Value::list()}}), {});
   EXPECT_EQ(still_path(group, sources).get("node").get("surface"), path);
   Value leaf = placed_node(Value::map({{"id", 6}}), {});
