@@ -43,8 +43,8 @@ bool worth_one(Model& model, const Value& n) { return measure(model, n) == Ratio
 Value piece_shape(Model& model, const Value& placed, std::int64_t q) {
   if (q <= 1) return {};
   const Value& node = placed.get("node");
-  std::vector<Body> shown = project(node.without("motion"), placed.get("pos").as_vec2(),
-                                    model.folded);
+  std::vector<Body> shown =
+      project(node.without("motion"), placed.get("pos").as_vec2(), model.folded);
   std::int64_t count = 0;
   for (const Body& b : shown) {
     if (b.seam) continue;
@@ -79,7 +79,9 @@ using Cell = std::pair<double, double>;
 
 Cell cell_of(const Value& c) { return {c.at(0).as_number(), c.at(1).as_number()}; }
 
-bool touching(Cell a, Cell b) { return std::fabs(a.first - b.first) + std::fabs(a.second - b.second) == 1; }
+bool touching(Cell a, Cell b) {
+  return std::fabs(a.first - b.first) + std::fabs(a.second - b.second) == 1;
+}
 
 }  // namespace
 
@@ -127,8 +129,7 @@ Value authored_challenge(Model& model, const Value& keys) {
   }
 
   Value challenge = Value::map({{"cars", cars}, {"pieces", pieces}, {"keys", laws}});
-  if (moving > 0)
-    challenge.set("goal", Value::map({{"moving", moving}, {"relative", relative}}));
+  if (moving > 0) challenge.set("goal", Value::map({{"moving", moving}, {"relative", relative}}));
   if (!flagged.empty()) {
     Value tool = tool_objective(flagged.front(), inputs);
     if (tool.size() == 0) return {};
@@ -201,8 +202,8 @@ Value path_order(const Value& cells) {
   std::size_t start = 0;
   std::size_t fewest = left.size() + 1;
   for (std::size_t i = 0; i < left.size(); ++i) {
-    std::size_t count = static_cast<std::size_t>(std::count_if(
-        left.begin(), left.end(), [&](Cell o) { return touching(left[i], o); }));
+    std::size_t count = static_cast<std::size_t>(
+        std::count_if(left.begin(), left.end(), [&](Cell o) { return touching(left[i], o); }));
     if (count < fewest) {
       fewest = count;
       start = i;

@@ -114,11 +114,9 @@ bool pair(const Value& v) { return v.is_list() && v.size() == 2; }
 bool sound_tool(const Value& tool) {
   if (!tool.is_map()) return false;
   std::string_view kind = tool.get("kind").as_string();
-  if (kind != "function" && kind != "generator" && kind != "turn" && kind != "motion")
-    return false;
+  if (kind != "function" && kind != "generator" && kind != "turn" && kind != "motion") return false;
   const Value& examples = tool.get("examples");
-  if (!examples.is_list() || examples.size() < 1 || examples.size() > EXAMPLE_LIMIT)
-    return false;
+  if (!examples.is_list() || examples.size() < 1 || examples.size() > EXAMPLE_LIMIT) return false;
   for (const Value& e : examples.items()) {
     if (!pair(e)) return false;
     if (kind == "turn" && !(shape(e.at(0)) && shape(e.at(1)))) return false;
@@ -185,8 +183,7 @@ bool sound_definition(const Value& n, std::int64_t depth, std::int64_t& budget) 
       if (!coordinate(pos.x) || !coordinate(pos.y)) return false;
       if (!sound_definition(p.get("node"), depth + 1, budget)) return false;
     }
-    if (!valid_links(parts, n.get("links")) || !valid_inputs(parts, n.get("inputs")))
-      return false;
+    if (!valid_links(parts, n.get("links")) || !valid_inputs(parts, n.get("inputs"))) return false;
   }
 
   // A folder holds at most eight keys, at the indices 0 to 7.

@@ -23,16 +23,16 @@ namespace tabrilo {
 // ---- limits ------------------------------------------------------------------------
 
 inline constexpr std::string_view CODE_PREFIX = "TABRILO1:";
-inline constexpr std::size_t CODE_LIMIT = 200000;         // characters, trimmed, prefix included
-inline constexpr std::int64_t DEFINITION_BUDGET = 4000;   // definitions checked in one code
-inline constexpr std::int64_t DEFINITION_DEPTH = 40;      // nesting; the key is depth 0
-inline constexpr std::int64_t TIMES_LIMIT = 64;           // `times` of a step
-inline constexpr std::size_t CAR_LIMIT = 3;               // cars of a challenge
-inline constexpr std::size_t PIECE_LIMIT = 12;            // pieces of a challenge
-inline constexpr std::size_t OFFER_LIMIT = 12;            // keys + tools of a challenge
-inline constexpr double NUMBER_LIMIT = 1000;              // numbers in a challenge: 0 to this
-inline constexpr std::size_t CELL_LIMIT = 64;             // cells of a shape: 1 to this
-inline constexpr std::size_t EXAMPLE_LIMIT = 6;           // examples of a tool: 1 to this
+inline constexpr std::size_t CODE_LIMIT = 200000;        // characters, trimmed, prefix included
+inline constexpr std::int64_t DEFINITION_BUDGET = 4000;  // definitions checked in one code
+inline constexpr std::int64_t DEFINITION_DEPTH = 40;     // nesting; the key is depth 0
+inline constexpr std::int64_t TIMES_LIMIT = 64;          // `times` of a step
+inline constexpr std::size_t CAR_LIMIT = 3;              // cars of a challenge
+inline constexpr std::size_t PIECE_LIMIT = 12;           // pieces of a challenge
+inline constexpr std::size_t OFFER_LIMIT = 12;           // keys + tools of a challenge
+inline constexpr double NUMBER_LIMIT = 1000;             // numbers in a challenge: 0 to this
+inline constexpr std::size_t CELL_LIMIT = 64;            // cells of a shape: 1 to this
+inline constexpr std::size_t EXAMPLE_LIMIT = 6;          // examples of a tool: 1 to this
 // Coordinates of positions and motion paths, in cells; far beyond any board.
 inline constexpr double COORDINATE_LIMIT = 1e6;
 
@@ -44,14 +44,14 @@ struct KnownKey {
 
 // `law` is allowed besides these; any other key makes a definition unsound.
 inline constexpr std::array<KnownKey, 23> KNOWN = {{
-    {"id", Kind::integer},     {"color", Kind::color},       {"measure", Kind::list},
-    {"parts", Kind::list},     {"links", Kind::list},        {"inputs", Kind::map},
-    {"variable", Kind::integer}, {"surface", Kind::map},     {"shape", Kind::string},
-    {"rgb", Kind::list},       {"asset", Kind::string},      {"rotate", Kind::integer},
-    {"turn", Kind::integer},   {"flip", Kind::boolean},      {"twin", Kind::integer},
-    {"motion", Kind::map},     {"collection", Kind::map},    {"challenge", Kind::map},
-    {"goal", Kind::boolean},   {"form", Kind::map},          {"acts", Kind::list},
-    {"times", Kind::integer},  {"tint", Kind::list},
+    {"id", Kind::integer},       {"color", Kind::color},    {"measure", Kind::list},
+    {"parts", Kind::list},       {"links", Kind::list},     {"inputs", Kind::map},
+    {"variable", Kind::integer}, {"surface", Kind::map},    {"shape", Kind::string},
+    {"rgb", Kind::list},         {"asset", Kind::string},   {"rotate", Kind::integer},
+    {"turn", Kind::integer},     {"flip", Kind::boolean},   {"twin", Kind::integer},
+    {"motion", Kind::map},       {"collection", Kind::map}, {"challenge", Kind::map},
+    {"goal", Kind::boolean},     {"form", Kind::map},       {"acts", Kind::list},
+    {"times", Kind::integer},    {"tint", Kind::list},
 }};
 
 // ---- codes -------------------------------------------------------------------------

@@ -168,9 +168,8 @@ Value evaluate_tool(Model& model, const Value& tool, const Value& key) {
     if (out.is_empty() || !(out == expected_output(tool, example))) passed = false;
     outputs.push_back(std::move(out));
   }
-  return Value::map({{"definition", key},
-                     {"outputs", Value::list(std::move(outputs))},
-                     {"passed", passed}});
+  return Value::map(
+      {{"definition", key}, {"outputs", Value::list(std::move(outputs))}, {"passed", passed}});
 }
 
 // ---- objectives --------------------------------------------------------------------
@@ -182,8 +181,8 @@ Value tool_objective(const Value& key, const Value& inputs) {
   bool given = inputs.size() > 0;
   Value tried = inputs;
   if (!given && kind == "turn") {
-    tried = Value::list({Value::list(
-        {Value::list({0, 0}), Value::list({0, 1}), Value::list({1, 1})})});
+    tried =
+        Value::list({Value::list({Value::list({0, 0}), Value::list({0, 1}), Value::list({1, 1})})});
   } else if (!given) {
     tried = Value::list();
     for (std::int64_t i = 2; i <= 12; ++i) tried.push(i);

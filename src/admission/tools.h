@@ -37,8 +37,7 @@ std::string tool_kind(const Value& key);
 
 // The machine's tokens after dropping n, in a station with this tool record, the tokens
 // so far and whether the test has already passed; an empty list when n is refused.
-Value rule_with(Model& model, const Value& n, const Value& tool, const Value& tokens,
-                bool tool_ok);
+Value rule_with(Model& model, const Value& n, const Value& tool, const Value& tokens, bool tool_ok);
 
 // ---- outputs and tests -------------------------------------------------------------
 

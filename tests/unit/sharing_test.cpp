@@ -1,5 +1,7 @@
 // Tests of share codes, the soundness checks of shared definitions and challenges, and
 // authored challenges.
+#include "admission/sharing.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 #include <string>
 
 #include "admission/challenges.h"
-#include "admission/sharing.h"
 #include "admission/slots.h"
 #include "admission/tools.h"
 #include "construction_fixture.h"
@@ -51,13 +52,13 @@ Value wide_group(int count) {
   for (int i = 0; i < count; ++i)
     parts.push(placed_node(Value::map({{"id", i + 2}, {"color", VALUE_COLOR}}),
                            Vec2{static_cast<double>(i), 0}));
-  return Value::map({{"id", 1}, {"parts", parts}, {"links", Value::list()},
-                     {"inputs", Value::map()}});
+  return Value::map(
+      {{"id", 1}, {"parts", parts}, {"links", Value::list()}, {"inputs", Value::map()}});
 }
 
 Value challenge(Value cars, Value pieces, Value keys = Value::list()) {
-  return Value::map({{"cars", std::move(cars)}, {"pieces", std::move(pieces)},
-                     {"keys", std::move(keys)}});
+  return Value::map(
+      {{"cars", std::move(cars)}, {"pieces", std::move(pieces)}, {"keys", std::move(keys)}});
 }
 
 Value tool_record(std::string_view kind, Value examples) {
@@ -94,16 +95,17 @@ TEST(ShareCodes, FoldersAndChallengesTravelWhole) {
   Value decoded = decode_key(encode_key(folder), 100).get("definition");
   Counter fresh{100};
   EXPECT_EQ(decoded.get("collection").get(std::int64_t{0}), instantiate(group, fresh));
-  EXPECT_EQ(decoded.get("collection").get(std::int64_t{3}), folder.get("collection").get(std::int64_t{3}));
+  EXPECT_EQ(decoded.get("collection").get(std::int64_t{3}),
+            folder.get("collection").get(std::int64_t{3}));
 
   Value authored = Value::map(
       {{"id", 0},
-       {"challenge", challenge(Value::list({Value::map({{"shape", cells({{0, 0}, {1, 0}})}})}),
-                               Value::list({3, Value::list({2, 0})}),
-                               Value::list({"+", "\u00d7"}))
-                         .with("tools", Value::list({Value::map({{"id", 5}, {"rotate", 1}})}))
-                         .with("tool", tool_record("turn", Value::list({Value::list(
-                                                        {cells({{0, 0}}), cells({{0, 0}})})})))}});
+       {"challenge",
+        challenge(Value::list({Value::map({{"shape", cells({{0, 0}, {1, 0}})}})}),
+                  Value::list({3, Value::list({2, 0})}), Value::list({"+", "\u00d7"}))
+            .with("tools", Value::list({Value::map({{"id", 5}, {"rotate", 1}})}))
+            .with("tool", tool_record("turn", Value::list({Value::list(
+                                                  {cells({{0, 0}}), cells({{0, 0}})})})))}});
   EXPECT_EQ(decode_key(encode_key(authored), 1).get("definition"), authored);
 }
 
@@ -180,16 +182,16 @@ TEST(SoundDefinition, RefusesMarksUnknownKeysAndWrongTypes) {
       {"rotate as a real", Value::map({{"id", 1}, {"rotate", 1.0}}), false},
       {"times 64", Value::map({{"id", 1}, {"times", 64}, {"acts", Value::list()}}), true},
       {"times 65", Value::map({{"id", 1}, {"times", 65}, {"acts", Value::list()}}), false},
-      {"a step that is no map", Value::map({{"id", 1}, {"variable", 1}, {"acts", Value::list({3})}}),
-       false},
+      {"a step that is no map",
+       Value::map({{"id", 1}, {"variable", 1}, {"acts", Value::list({3})}}), false},
       {"shape", Value::map({{"id", 1}, {"shape", "ellipse"}}), true},
       {"unknown shape", Value::map({{"id", 1}, {"shape", "star"}}), false},
       {"unsound surface",
        Value::map({{"id", 1}, {"surface", Value::map({{"id", 0}, {"asset", 5}})}}), false},
-      {"collection entry no map",
-       Value::map({{"id", 0}, {"collection", Value::map({{0, 5}})}}), false},
-      {"collection index 8",
-       Value::map({{"id", 0}, {"collection", Value::map({{8, block}})}}), false},
+      {"collection entry no map", Value::map({{"id", 0}, {"collection", Value::map({{0, 5}})}}),
+       false},
+      {"collection index 8", Value::map({{"id", 0}, {"collection", Value::map({{8, block}})}}),
+       false},
       {"collection with a mark",
        Value::map({{"id", 0}, {"collection", Value::map({{0, Value::map({{"stop", true}})}})}}),
        false},
@@ -208,12 +210,12 @@ TEST(SoundDefinition, RefusesMarksUnknownKeysAndWrongTypes) {
       {"measure over zero", Value::map({{"id", 1}, {"measure", rational(1, 0)}}), false},
       {"measure not in lowest terms", Value::map({{"id", 1}, {"measure", rational(2, 4)}}), false},
       {"measure out of range", Value::map({{"id", 1}, {"measure", rational(2000000)}}), false},
-      {"measure of text",
-       Value::map({{"id", 1}, {"measure", Value::list({"1", 2})}}), false},
-      {"rgb", Value::map({{"id", 1}, {"rgb", Value::list({rational(1), rational(0), rational(1, 2)})}}),
+      {"measure of text", Value::map({{"id", 1}, {"measure", Value::list({"1", 2})}}), false},
+      {"rgb",
+       Value::map({{"id", 1}, {"rgb", Value::list({rational(1), rational(0), rational(1, 2)})}}),
        true},
-      {"rgb of two channels", Value::map({{"id", 1}, {"rgb", Value::list({rational(1), rational(0)})}}),
-       false},
+      {"rgb of two channels",
+       Value::map({{"id", 1}, {"rgb", Value::list({rational(1), rational(0)})}}), false},
       {"tint of reals", Value::map({{"id", 1}, {"tint", Value::list({0.1, 0.2, 0.3})}}), false},
       {"form", Value::map({{"id", 1}, {"form", Value::map({{0, rational(1)}, {7, rational(2)}})}}),
        true},
@@ -226,8 +228,8 @@ TEST(SoundDefinition, RefusesMarksUnknownKeysAndWrongTypes) {
        false},
       {"motion with a point of three",
        Value::map({{"id", 1},
-                   {"motion", Value::map({{"path", Value::list({Value::list({0, 0, 0})})},
-                                          {"period", 1}})}}),
+                   {"motion",
+                    Value::map({{"path", Value::list({Value::list({0, 0, 0})})}, {"period", 1}})}}),
        false},
       {"motion with a period of text",
        Value::map({{"id", 1}, {"motion", Value::map({{"path", hop}, {"period", "1"}})}}), false},
@@ -238,13 +240,14 @@ TEST(SoundDefinition, RefusesMarksUnknownKeysAndWrongTypes) {
        false},
       // Groups.
       {"group", Value::map({{"id", 1}, {"parts", Value::list({part(block, pos)})}}), true},
-      {"part without a position", Value::map({{"id", 1}, {"parts", Value::list({Value::map({{"node", block}})})}}),
+      {"part without a position",
+       Value::map({{"id", 1}, {"parts", Value::list({Value::map({{"node", block}})})}}), false},
+      {"part at a list",
+       Value::map({{"id", 1}, {"parts", Value::list({part(block, Value::list({0, 0}))})}}), false},
+      {"part at NaN",
+       Value::map({{"id", 1}, {"parts", Value::list({part(block, Value(Vec2{nan, 0}))})}}), false},
+      {"part that is no node", Value::map({{"id", 1}, {"parts", Value::list({part(4, pos)})}}),
        false},
-      {"part at a list", Value::map({{"id", 1}, {"parts", Value::list({part(block, Value::list({0, 0}))})}}),
-       false},
-      {"part at NaN", Value::map({{"id", 1}, {"parts", Value::list({part(block, Value(Vec2{nan, 0}))})}}),
-       false},
-      {"part that is no node", Value::map({{"id", 1}, {"parts", Value::list({part(4, pos)})}}), false},
       {"link to a stranger",
        Value::map({{"id", 1},
                    {"parts", Value::list({part(block, pos), part(plus, pos)})},
@@ -257,12 +260,14 @@ TEST(SoundDefinition, RefusesMarksUnknownKeysAndWrongTypes) {
                    {"inputs", Value::map({{3, Value::list({4})}, {4, Value::list({3})}})}}),
        false},
       {"two parts with one id",
-       Value::map({{"id", 1}, {"parts", Value::list({part(block, pos), part(block, pos)})}}), false},
+       Value::map({{"id", 1}, {"parts", Value::list({part(block, pos), part(block, pos)})}}),
+       false},
       // Challenges and their tools.
-      {"challenge", Value::map({{"id", 0}, {"challenge", challenge(Value::list({3}), Value::list({3}))}}),
-       true},
+      {"challenge",
+       Value::map({{"id", 0}, {"challenge", challenge(Value::list({3}), Value::list({3}))}}), true},
       {"challenge of four cars",
-       Value::map({{"id", 0}, {"challenge", challenge(Value::list({1, 2, 3, 4}), Value::list({3}))}}),
+       Value::map(
+           {{"id", 0}, {"challenge", challenge(Value::list({1, 2, 3, 4}), Value::list({3}))}}),
        false},
       {"challenge tool with a mark",
        Value::map({{"id", 0},
@@ -310,7 +315,8 @@ TEST(SoundChallenge, Limits) {
     Value c;
     bool sound;
   } cases[] = {
-      {"plain", challenge(three_cars, Value::list({Value::list({2, 2}), 4}), Value::list({"+"})), true},
+      {"plain", challenge(three_cars, Value::list({Value::list({2, 2}), 4}), Value::list({"+"})),
+       true},
       {"four cars", challenge(Value::list({1, 2, 3, 4}), Value::list({3})), false},
       {"piece for car 3 of 3", challenge(three_cars, Value::list({Value::list({2, 3})})), false},
       {"thirteen pieces", challenge(three_cars, twelve.pushed(1)), false},
@@ -335,19 +341,19 @@ TEST(SoundChallenge, Limits) {
        challenge(Value::list({Value::map({{"shape", Value::list({Value::list({0, 0})})}})}),
                  Value::list({Value::map({{"shape", shape64}})})),
        true},
-      {"shape of 65 cells", challenge(Value::list({3}), Value::list({Value::map({{"shape", shape65}})})),
-       false},
-      {"empty shape", challenge(Value::list({Value::map({{"shape", Value::list()}})}), Value::list({3})),
-       false},
-      {"piece map without q", challenge(Value::list({3}), Value::list({Value::map({{"paint", "engine"}})})),
-       false},
-      {"cars not a list", Value::map({{"cars", 3}, {"pieces", Value::list()}, {"keys", Value::list()}}),
-       false},
+      {"shape of 65 cells",
+       challenge(Value::list({3}), Value::list({Value::map({{"shape", shape65}})})), false},
+      {"empty shape",
+       challenge(Value::list({Value::map({{"shape", Value::list()}})}), Value::list({3})), false},
+      {"piece map without q",
+       challenge(Value::list({3}), Value::list({Value::map({{"paint", "engine"}})})), false},
+      {"cars not a list",
+       Value::map({{"cars", 3}, {"pieces", Value::list()}, {"keys", Value::list()}}), false},
       {"no keys", Value::map({{"cars", Value::list()}, {"pieces", Value::list()}}), false},
       {"goal", challenge(three_cars, twelve).with("goal", Value::map({{"moving", 2}})), true},
       {"goal that is no map", challenge(three_cars, twelve).with("goal", 2), false},
-      {"goal moving text", challenge(three_cars, twelve).with("goal", Value::map({{"moving", "2"}})),
-       false},
+      {"goal moving text",
+       challenge(three_cars, twelve).with("goal", Value::map({{"moving", "2"}})), false},
       {"turn tool", with_tool(tool_record("turn", Value::list({pair_of_shapes}))), true},
       {"turn example that is a number",
        with_tool(tool_record("turn", Value::list({Value::list({3, cells({{0, 0}})})}))), false},
@@ -357,14 +363,15 @@ TEST(SoundChallenge, Limits) {
        with_tool(tool_record("motion", Value::list({Value::list({"x", true})}))), true},
       {"no examples", with_tool(tool_record("function", Value::list())), false},
       {"seven examples",
-       with_tool(tool_record("generator", Value::list({Value::list({1, 1}), Value::list({1, 1}),
-                                                       Value::list({1, 1}), Value::list({1, 1}),
-                                                       Value::list({1, 1}), Value::list({1, 1}),
-                                                       Value::list({1, 1})}))),
+       with_tool(tool_record(
+           "generator", Value::list({Value::list({1, 1}), Value::list({1, 1}), Value::list({1, 1}),
+                                     Value::list({1, 1}), Value::list({1, 1}), Value::list({1, 1}),
+                                     Value::list({1, 1})}))),
        false},
-      {"unknown tool kind", with_tool(tool_record("dance", Value::list({Value::list({1, 1})}))), false},
-      {"example of three", with_tool(tool_record("function", Value::list({Value::list({1, 1, 1})}))),
+      {"unknown tool kind", with_tool(tool_record("dance", Value::list({Value::list({1, 1})}))),
        false},
+      {"example of three",
+       with_tool(tool_record("function", Value::list({Value::list({1, 1, 1})}))), false},
   };
   for (const Case& k : cases) EXPECT_EQ(sound_challenge(k.c), k.sound) << k.name;
 }
@@ -408,26 +415,25 @@ TEST_F(Authoring, FoldedPieceAndShapedGoalCar) {
   put(blocks(3, c), {0, 3}, true);
   put(blocks(4, c), {0, 0}, false, true);
   sync_ids();
-  Value expected = challenge(
-      Value::list({Value::map({{"shape", cells({{0, 0}, {1, 0}, {2, 0}, {3, 0}})}})}),
-      Value::list({3}));
+  Value expected =
+      challenge(Value::list({Value::map({{"shape", cells({{0, 0}, {1, 0}, {2, 0}, {3, 0}})}})}),
+                Value::list({3}));
   EXPECT_EQ(authored_challenge(model, keys), expected);
 }
 
 TEST_F(Authoring, CarriagesLawsAndMovingGoals) {
   Value carriage = Value::map({{"id", 0}, {"asset", "carriage"}});
-  put(painted(blocks(2, c), carriage), {0, 0}, true, true);       // car 0, with its carriage
+  put(painted(blocks(2, c), carriage), {0, 0}, true, true);  // car 0, with its carriage
   put(join_graph(blocks(2, c), blocks(3, c), c, TIMES), {4, 0}, false, true);  // car 1: 6
-  Value hopping = blocks(2, c).with("motion", Value::map({{"path", cells({{0, 0}, {0, 1}})},
-                                                          {"period", 0.8}}));
+  Value hopping =
+      blocks(2, c).with("motion", Value::map({{"path", cells({{0, 0}, {0, 1}})}, {"period", 0.8}}));
   put(hopping, {8, 0}, true, true);  // moves: a moving piece, first among the pieces
   put(blocks(5, c), {0, 4}, true);
   sync_ids();
 
   Value authored = authored_challenge(model, keys);
   EXPECT_EQ(authored.get("cars"), Value::list({2, 6}));
-  EXPECT_EQ(authored.get("pieces"),
-            Value::list({2, Value::list({2, 0}), 5}));
+  EXPECT_EQ(authored.get("pieces"), Value::list({2, Value::list({2, 0}), 5}));
   EXPECT_EQ(authored.get("keys"), Value::list({"\u00d7"}));
   EXPECT_EQ(authored.get("goal"), Value::map({{"moving", 1}, {"relative", false}}));
   EXPECT_TRUE(sound_challenge(authored));
@@ -458,8 +464,8 @@ TEST_F(Authoring, GoalsWithoutPiecesAuthorNothing) {
 TEST(CollectLaws, StationSymbolsOfWorkedConstructionsInOrderOfFirstUse) {
   Model model;
   Counter c{1};
-  Value worked = join_graph(join_graph(blocks(2, c), blocks(3, c), c, TIMES), seam(MINUS, c), c,
-                            PLUS);
+  Value worked =
+      join_graph(join_graph(blocks(2, c), blocks(3, c), c, TIMES), seam(MINUS, c), c, PLUS);
   worked = join_graph(worked, join_graph(blocks(2, c), blocks(2, c), c, TIMES), c, PLUS);
   Value out = Value::list();
   collect_laws(model, worked, out);
@@ -497,7 +503,8 @@ TEST(PathOrder, ConsecutiveCellsTouchWhereTheyCan) {
 class Offering : public ::testing::Test {
  protected:
   Value keys = Value::map(
-      {{21, Value::map({{"id", 0}, {"challenge", challenge(Value::list({3}), Value::list({3}))}})}});
+      {{21,
+        Value::map({{"id", 0}, {"challenge", challenge(Value::list({3}), Value::list({3}))}})}});
   Value earned = Value::map();
 
   Value offer(const Value& n) { return offered(keys, 21, n, earned); }
@@ -517,12 +524,10 @@ TEST_F(Offering, MarksKeysAndTools) {
   earned.set("s1", tool);
   EXPECT_TRUE(changed(tool).get("carry").as_bool());
 
-  EXPECT_EQ(changed(Value::map({{"id", 29}, {"rotate", 1}})).get("keys"),
-            Value::list({"\u21bb"}));
+  EXPECT_EQ(changed(Value::map({{"id", 29}, {"rotate", 1}})).get("keys"), Value::list({"\u21bb"}));
   EXPECT_EQ(changed(Value::map({{"id", 30}, {"record", true}})).get("keys"),
             Value::list({"\u25cf"}));
-  EXPECT_EQ(changed(Value::map({{"id", 31}, {"stop", true}})).get("keys"),
-            Value::list({"\u25a0"}));
+  EXPECT_EQ(changed(Value::map({{"id", 31}, {"stop", true}})).get("keys"), Value::list({"\u25a0"}));
 
   // A power is no station key: it goes with the tools, as does any other key.
   Value power = seam(POWER, c);

@@ -56,8 +56,8 @@ class ToolsTest : public ::testing::Test {
 TEST_F(ToolsTest, ToolKindsOfKeys) {
   Value plus_three = join_graph(variable(c), blocks(3, c), c, PLUS);
   Value two_variables = join_graph(variable(c), variable(c), c, PLUS);
-  Value turns = Value::map({{"id", 500}, {"variable", 500},
-                            {"acts", Value::list({turn_key(c), turn_key(c)})}});
+  Value turns = Value::map(
+      {{"id", 500}, {"variable", 500}, {"acts", Value::list({turn_key(c), turn_key(c)})}});
   struct Case {
     const char* name;
     Value key;
@@ -114,9 +114,10 @@ TEST_F(ToolsTest, OperatorsInFunctionRules) {
   EXPECT_EQ(rule_with(model, minus, station, after_plus, false), Value::list({x, minus}));
 
   // Nothing that is no number, variable or operator joins a function rule.
-  Value red = Value::map({{"id", 40}, {"rgb", Value::list({Relation::to_value({1, 1}),
-                                                          Relation::to_value({0, 1}),
-                                                          Relation::to_value({0, 1})})}});
+  Value red =
+      Value::map({{"id", 40},
+                  {"rgb", Value::list({Relation::to_value({1, 1}), Relation::to_value({0, 1}),
+                                       Relation::to_value({0, 1})})}});
   EXPECT_EQ(rule_with(model, red, station, after_plus, false), Value::list());
 }
 
@@ -136,8 +137,9 @@ TEST_F(ToolsTest, KeysWithAToolKindReplaceTheRule) {
 
 TEST_F(ToolsTest, TurnStationsCollectTransformsAndCompareCellsInAnyOrder) {
   // An L turned twice is the L upside down; the station lists the cells unsorted.
-  Value station = tool("turn", Value::list({example(cells({{0, 0}, {0, 1}, {1, 1}}),
-                                                    cells({{1, 1}, {0, 0}, {1, 0}}))}));
+  Value station = tool(
+      "turn",
+      Value::list({example(cells({{0, 0}, {0, 1}, {1, 1}}), cells({{1, 1}, {0, 0}, {1, 0}}))}));
   Value tokens = rule_with(model, turn_key(c), station, Value::list(), false);
   tokens = rule_with(model, turn_key(c), station, tokens, false);
   ASSERT_EQ(tokens.size(), 2u);
@@ -166,8 +168,7 @@ TEST_F(ToolsTest, GeneratorsCountCarriageCopiesFromTwoToForty) {
     Value output;
   } cases[] = {{3, 3}, {40, 40}, {1, Value()}, {41, Value()}};
   for (const Case& k : cases)
-    EXPECT_EQ(tool_output(model, tool("generator", {}), generator, example(k.input, 0)),
-              k.output)
+    EXPECT_EQ(tool_output(model, tool("generator", {}), generator, example(k.input, 0)), k.output)
         << k.input;
 
   Value station = tool("generator", Value::list({example(3, 3), example(1, 1)}));
