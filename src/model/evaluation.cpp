@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "model/materials.h"
 #include "model/toy_model.h"
@@ -29,22 +30,6 @@ Rational constant_of(const Form& f) {
   for (const Term& t : f.terms)
     if (t.var == 0) return t.coef;
   return Rational{0, 1};
-}
-
-// The group's direct parts as one chain term each: a same-order seam used only here is
-// read through to its own arguments, so a + (b + c) gives a, b, c.
-void region_terms(std::int64_t id, const Value& op, const Value& parts, const Value& inputs,
-                  const Value& uses, Memo& memo, std::vector<std::int64_t>& out) {
-  const Value* node = memo.part(parts, id);
-  if (node && propagates(*node, op)) {
-    const Value& args = inputs.get(id);
-    if (args.size() == 2 && uses.get(id).as_int() <= 1) {
-      region_terms(args.at(0).as_int(), op, parts, inputs, uses, memo, out);
-      region_terms(args.at(1).as_int(), op, parts, inputs, uses, memo, out);
-      return;
-    }
-  }
-  out.push_back(id);
 }
 
 }  // namespace
@@ -261,28 +246,121 @@ bool set_out(const Value& n) {
   return true;
 }
 
-const Value* Memo::find(std::int64_t id) const {
-  for (const auto& e : entries)
-    if (e.first == id) return &e.second;
-  return nullptr;
+const Value* IdIndex::find(std::int64_t id) const {
+  auto it = std::lower_bound(sorted_.begin(), sorted_.end(), id,
+                             [](const auto& e, std::int64_t key) { return e.first < key; });
+  return it != sorted_.end() && it->first == id ? it->second : nullptr;
 }
 
-void Memo::store(std::int64_t id, Value v) { entries.emplace_back(id, std::move(v)); }
-
-const Value* Memo::part(const Value& group_parts, std::int64_t id) {
-  if (parts.empty() && group_parts.size() > 0) {
-    parts.reserve(group_parts.size());
+const Value* IdIndex::parts(const Value& group_parts, std::int64_t id) {
+  if (!built_) {
+    built_ = true;
+    sorted_.reserve(group_parts.size());
     for (const Value& p : group_parts.items()) {
       const Value& node = p.get("node");
-      parts.emplace_back(node_id(node), &node);
+      sorted_.emplace_back(node_id(node), &node);
     }
     // Stable, so that of two parts sharing an id the first is found, as a scan would.
-    std::stable_sort(parts.begin(), parts.end(),
+    std::stable_sort(sorted_.begin(), sorted_.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
   }
-  auto it = std::lower_bound(parts.begin(), parts.end(), id,
-                             [](const auto& e, std::int64_t key) { return e.first < key; });
-  return it != parts.end() && it->first == id ? it->second : nullptr;
+  return find(id);
+}
+
+const Value* IdIndex::entry(const Value& map, std::int64_t id) {
+  if (!built_) {
+    built_ = true;
+    sorted_.reserve(map.size());
+    for (const MapEntry& e : map.entries())
+      if (e.key.is_int()) sorted_.emplace_back(e.key.as_int(), &e.value);
+    std::sort(sorted_.begin(), sorted_.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+  }
+  return find(id);
+}
+
+const Value* Memo::find(std::int64_t id) const {
+  auto it = values.find(id);
+  return it == values.end() ? nullptr : &it->second;
+}
+
+void Memo::store(std::int64_t id, Value v) { values.emplace(id, std::move(v)); }
+
+const Value& Memo::args(const Value& inputs, std::int64_t id) {
+  const Value* found = inputs_by_id.entry(inputs, id);
+  return found ? *found : empty_value();
+}
+
+std::int64_t Memo::use_count(const Value& uses, std::int64_t id) {
+  const Value* found = uses_by_id.entry(uses, id);
+  return found ? found->as_int() : 0;
+}
+
+std::vector<std::int64_t> operands(std::int64_t id, const Value& parts, const Value& inputs,
+                                   const Value& uses, Memo& memo) {
+  const Value* op = memo.part(parts, id);
+  if (!op || !is_operator(*op)) return {};
+  Value args = effective_args(*op, memo.args(inputs, id));
+  if (args.size() != 2) return {};
+  std::vector<std::int64_t> out;
+  if (!propagates(*op, *op)) return {args.at(0).as_int(), args.at(1).as_int()};
+  // A same-order seam used only here is read through to its own arguments, so that
+  // a + (b + c) gives a, b, c; an explicit stack keeps long chains off the call stack.
+  std::vector<std::int64_t> stack{args.at(1).as_int(), args.at(0).as_int()};
+  while (!stack.empty()) {
+    std::int64_t at = stack.back();
+    stack.pop_back();
+    const Value* node = memo.part(parts, at);
+    if (node && propagates(*node, *op)) {
+      const Value& inner = memo.args(inputs, at);
+      if (inner.size() == 2 && memo.use_count(uses, at) <= 1) {
+        stack.push_back(inner.at(1).as_int());
+        stack.push_back(inner.at(0).as_int());
+        continue;
+      }
+    }
+    out.push_back(at);
+  }
+  return out;
+}
+
+std::vector<std::int64_t> evaluation_order(std::int64_t id, const Value& parts, const Value& inputs,
+                                           const Value& uses, Memo& memo) {
+  struct Frame {
+    std::int64_t id;
+    std::vector<std::int64_t> operands;
+    std::size_t next = 0;
+  };
+  std::vector<std::int64_t> order;
+  std::unordered_set<std::int64_t> seen;
+  auto enter = [&](std::int64_t at, std::vector<Frame>& stack) {
+    if (!seen.insert(at).second) return;
+    stack.push_back(Frame{at, operands(at, parts, inputs, uses, memo)});
+  };
+  std::vector<Frame> stack;
+  enter(id, stack);
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    if (top.next < top.operands.size()) {
+      std::int64_t next = top.operands[top.next++];
+      enter(next, stack);
+    } else {
+      order.push_back(top.id);
+      stack.pop_back();
+    }
+  }
+  return order;
+}
+
+bool reaches_all(const Value& marks, const Value& parts) {
+  // A walk only marks parts, so it reached them all when it marked as many as there are
+  // distinct part ids.
+  std::vector<std::int64_t> ids;
+  ids.reserve(parts.size());
+  for (const Value& p : parts.items()) ids.push_back(node_id(p.get("node")));
+  std::sort(ids.begin(), ids.end());
+  return marks.size() ==
+         static_cast<std::size_t>(std::unique(ids.begin(), ids.end()) - ids.begin());
 }
 
 Value normal(const Model& model, const Value& n, Counter& counter, bool symbolic) {
@@ -308,10 +386,16 @@ Value normal(const Model& model, const Value& n, Counter& counter, bool symbolic
   if (out == 0) return {};
   Value marks = Value::map();
   if (!visit(out, node_map(parts), inputs, marks)) return {};
-  for (const Value& p : parts.items())
-    if (!marks.has(node_id(p.get("node")))) return {};
+  if (!reaches_all(marks, parts)) return {};
+  // Operands first, in the order the recursion of apply_at would reach them, so that
+  // each call finds its operands memoized and long chains stay off the call stack.
   Memo memo;
-  Value v = apply_at(model, out, parts, inputs, consumers(inputs), counter, symbolic, memo);
+  Value uses = consumers(inputs);
+  Value v;
+  for (std::int64_t id : evaluation_order(out, parts, inputs, uses, memo)) {
+    v = apply_at(model, id, parts, inputs, uses, counter, symbolic, memo);
+    if (v.is_empty()) return {};
+  }
   if (v.present() && n.has("surface")) v = painted(v, n.get("surface"));
   return v;
 }
@@ -327,15 +411,8 @@ Value apply_at(const Model& model, std::int64_t id, const Value& parts, const Va
     return v;
   }
   const Value& op = *node;
-  Value args = effective_args(op, inputs.get(id));
-  if (args.size() != 2) return {};
-  std::vector<std::int64_t> terms;
-  if (propagates(op, op)) {
-    region_terms(args.at(0).as_int(), op, parts, inputs, uses, memo, terms);
-    region_terms(args.at(1).as_int(), op, parts, inputs, uses, memo, terms);
-  } else {
-    terms = {args.at(0).as_int(), args.at(1).as_int()};
-  }
+  std::vector<std::int64_t> terms = operands(id, parts, inputs, uses, memo);
+  if (terms.empty()) return {};
   std::vector<Value> values;
   values.reserve(terms.size());
   for (std::int64_t t : terms) {

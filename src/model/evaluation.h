@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -74,20 +75,50 @@ Value join_material(const Value& a, const Value& b, Counter& counter);
 // A group that is its own value: only plain leaves and two-argument "+" seams.
 bool set_out(const Value& n);
 
-// Values of one group's parts already evaluated in this evaluation, and the parts by id
-// (sorted on first use, so that looking a part up does not scan the group).
+// Entries of one group's records found by id: sorted once, then looked up by halving.
+class IdIndex {
+ public:
+  // Built on first use from `parts` (part id -> node) or an integer-keyed map.
+  const Value* parts(const Value& group_parts, std::int64_t id);
+  const Value* entry(const Value& map, std::int64_t id);
+
+ private:
+  const Value* find(std::int64_t id) const;
+  bool built_ = false;
+  std::vector<std::pair<std::int64_t, const Value*>> sorted_;
+};
+
+// What one evaluation of a group has found: values of parts already evaluated, and the
+// group's parts, inputs and use counts by id.
 struct Memo {
-  std::vector<std::pair<std::int64_t, Value>> entries;
-  std::vector<std::pair<std::int64_t, const Value*>> parts;
+  std::unordered_map<std::int64_t, Value> values;
+  IdIndex parts_by_id, inputs_by_id, uses_by_id;
+
   const Value* find(std::int64_t id) const;
   void store(std::int64_t id, Value v);
-  // The node of the part with this id among `group_parts`, or null.
-  const Value* part(const Value& group_parts, std::int64_t id);
+  const Value* part(const Value& group_parts, std::int64_t id) {
+    return parts_by_id.parts(group_parts, id);
+  }
+  // The argument list of consumer id (the empty value when it has none).
+  const Value& args(const Value& inputs, std::int64_t id);
+  std::int64_t use_count(const Value& uses, std::int64_t id);
 };
+
+// Whether the marks of a `visit` hold every one of these parts.
+bool reaches_all(const Value& marks, const Value& parts);
 
 // The value of the node; a form node where unbound (or, when symbolic, any) variables
 // remain; empty when it has none.
 Value normal(const Model& model, const Value& n, Counter& counter, bool symbolic = false);
+// The terms an operator part works on: its two arguments, or for a sum or product the
+// whole flat chain they open (seams of the same order used only there are read through).
+// Empty for a part that is no operator with two arguments.
+std::vector<std::int64_t> operands(std::int64_t id, const Value& parts, const Value& inputs,
+                                   const Value& uses, Memo& memo);
+// The parts reached from `id` through `operands`, each before what uses it: the order in
+// which `apply_at` evaluates them.
+std::vector<std::int64_t> evaluation_order(std::int64_t id, const Value& parts, const Value& inputs,
+                                           const Value& uses, Memo& memo);
 // The value of part `id` of a group with these parts and inputs; `uses` is `consumers`
 // of the inputs.
 Value apply_at(const Model& model, std::int64_t id, const Value& parts, const Value& inputs,

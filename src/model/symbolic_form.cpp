@@ -42,32 +42,21 @@ struct FormWalk {
     if (out == 0) return {};
     Value marks = Value::map();
     if (!visit(out, node_map(parts), inputs, marks)) return {};
-    for (const Value& p : parts.items())
-      if (!marks.has(node_id(p.get("node")))) return {};
+    if (!reaches_all(marks, parts)) return {};
     Memo memo;
-    std::vector<std::pair<std::int64_t, Form>> done;
     Value uses = consumers(inputs);
-    return at(out, parts, inputs, uses, memo, done);
-  }
-
-  void terms_of(std::int64_t id, const Value& op, const Value& parts, const Value& inputs,
-                const Value& uses, Memo& memo, std::vector<std::int64_t>& out) {
-    const Value* node = memo.part(parts, id);
-    if (node && propagates(*node, op)) {
-      const Value& args = inputs.get(id);
-      if (args.size() == 2 && uses.get(id).as_int() <= 1) {
-        terms_of(args.at(0).as_int(), op, parts, inputs, uses, memo, out);
-        terms_of(args.at(1).as_int(), op, parts, inputs, uses, memo, out);
-        return;
-      }
+    std::vector<std::pair<std::int64_t, Form>> done;
+    Form f;
+    for (std::int64_t id : evaluation_order(out, parts, inputs, uses, memo)) {
+      f = at(id, parts, inputs, uses, memo, done);
+      if (f.empty()) return {};
     }
-    out.push_back(id);
+    return f;
   }
 
+  // One part, its operands already in `done` (the order of `evaluation_order`).
   Form at(std::int64_t id, const Value& parts, const Value& inputs, const Value& uses, Memo& memo,
           std::vector<std::pair<std::int64_t, Form>>& done) {
-    for (const auto& [known, f] : done)
-      if (known == id) return f;
     const Value* node = memo.part(parts, id);
     if (!node || full) return {};
     Form result;
@@ -80,25 +69,20 @@ struct FormWalk {
         full = true;
         return {};
       }
-      Value args = effective_args(*node, inputs.get(id));
-      if (args.size() != 2) return {};
-      std::vector<std::int64_t> terms;
-      if (propagates(*node, *node)) {
-        terms_of(args.at(0).as_int(), *node, parts, inputs, uses, memo, terms);
-        terms_of(args.at(1).as_int(), *node, parts, inputs, uses, memo, terms);
-      } else {
-        terms = {args.at(0).as_int(), args.at(1).as_int()};
-      }
+      std::vector<std::int64_t> terms = operands(id, parts, inputs, uses, memo);
+      if (terms.empty()) return {};
       bool reversed = reversed_law(law);
       int port = static_cast<int>(law.get("port").as_int());
       for (std::size_t i = 0; i < terms.size(); ++i) {
-        Form f = at(terms[i], parts, inputs, uses, memo, done);
-        if (f.empty()) return {};
+        const Form* f = nullptr;
+        for (const auto& [known, value] : done)
+          if (known == terms[i]) f = &value;
+        if (!f) return {};
         if (i == 0)
-          result = std::move(f);
+          result = *f;
         else
           result =
-              reversed ? Relation::determine(k, port, result, f) : Relation::apply(k, result, f);
+              reversed ? Relation::determine(k, port, result, *f) : Relation::apply(k, result, *f);
         if (result.empty()) return {};
       }
     }

@@ -389,3 +389,44 @@ TEST(Builders, ChainedRowAndJoinMaterial) {
 
 }  // namespace
 }  // namespace tabrilo
+
+namespace tabrilo {
+namespace {
+
+using namespace fixture;
+
+// n blocks taken away one by one from a value node of n, as one flat group of 2n + 1
+// parts: a chain far longer than any the player builds, as a shared code could hold.
+Value long_difference(std::int64_t n, Counter& c) {
+  std::vector<Value> parts;
+  Value links = Value::list();
+  std::vector<MapEntry> inputs;
+  Value start = value_of(Rational{n, 1}, c);
+  std::int64_t previous = node_id(start);
+  parts.push_back(placed_node(start, {0, 0}));
+  for (std::int64_t i = 1; i <= n; ++i) {
+    Value s = seam(MINUS, c), b = block(c);
+    parts.push_back(placed_node(s, {i - 0.5, 0}));
+    parts.push_back(placed_node(b, {static_cast<double>(i), 0}));
+    inputs.push_back(MapEntry{Key(node_id(s)), Value::list({previous, node_id(b)})});
+    links.push(Value::list({previous, node_id(s)}));
+    links.push(Value::list({node_id(s), node_id(b)}));
+    previous = node_id(s);
+  }
+  return Value::map({{"id", _next(c)},
+                     {"parts", Value::list(std::move(parts))},
+                     {"links", links},
+                     {"inputs", Value::map(std::move(inputs))}});
+}
+
+TEST(Normal, LongChainsStayOffTheCallStack) {
+  Counter c;
+  Model m;
+  Value chain = long_difference(3000, c);
+  Value v = normal(m, chain, c);
+  EXPECT_EQ(Relation::read_rational(v.get("measure")), (Rational{0, 1}));
+  EXPECT_EQ(symbolic_form(m, chain), (Form{{Term{0, Rational{0, 1}}}}));
+}
+
+}  // namespace
+}  // namespace tabrilo
