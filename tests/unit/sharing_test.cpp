@@ -423,19 +423,26 @@ TEST_F(Authoring, FoldedPieceAndShapedGoalCar) {
 
 TEST_F(Authoring, CarriagesLawsAndMovingGoals) {
   Value carriage = Value::map({{"id", 0}, {"asset", "carriage"}});
+  Value hop = Value::map({{"path", cells({{0, 0}, {0, 1}})}, {"period", 0.8}});
   put(painted(blocks(2, c), carriage), {0, 0}, true, true);  // car 0, with its carriage
   put(join_graph(blocks(2, c), blocks(3, c), c, TIMES), {4, 0}, false, true);  // car 1: 6
-  Value hopping =
-      blocks(2, c).with("motion", Value::map({{"path", cells({{0, 0}, {0, 1}})}, {"period", 0.8}}));
-  put(hopping, {8, 0}, true, true);  // moves: a moving piece, first among the pieces
+  put(blocks(2, c).with("motion", hop), {8, 0}, true, true);  // the first moving piece
   put(blocks(5, c), {0, 4}, true);
+  // Moving within itself: the group moves, and so does its first part.
+  Value within = blocks(3, c);
+  Value parts = within.get("parts");
+  parts.set_at(0, parts.at(0).with("node", parts.at(0).get("node").with("motion", hop)));
+  put(within.with("parts", parts).with("motion", hop), {4, 4}, true, true);
+  put(blocks(4, c), {8, 4}, true, true);  // car 2
+  put(blocks(8, c), {8, 8}, true, true);  // a fourth car is one too many
   sync_ids();
 
   Value authored = authored_challenge(model, keys);
-  EXPECT_EQ(authored.get("cars"), Value::list({2, 6}));
-  EXPECT_EQ(authored.get("pieces"), Value::list({2, Value::list({2, 0}), 5}));
+  EXPECT_EQ(authored.get("cars"), Value::list({2, 6, 4}));
+  // Moving pieces first, in board order; then the rest.
+  EXPECT_EQ(authored.get("pieces"), Value::list({2, 3, Value::list({2, 0}), 5}));
   EXPECT_EQ(authored.get("keys"), Value::list({"\u00d7"}));
-  EXPECT_EQ(authored.get("goal"), Value::map({{"moving", 1}, {"relative", false}}));
+  EXPECT_EQ(authored.get("goal"), Value::map({{"moving", 2}, {"relative", true}}));
   EXPECT_TRUE(sound_challenge(authored));
 }
 
