@@ -30,16 +30,24 @@ std::vector<std::int64_t> part_ids(const Value& parts) {
 }
 
 // The parts an argument stands for: itself when it is a part, else what survives of the
-// arguments it consumed. `depth` stops a wiring that loops.
+// arguments it consumed, walked with a stack of our own (a long chain must not exhaust the
+// call stack) and each consumer once (a shared operand, or a wiring that loops, costs one
+// visit).
 void surviving(std::int64_t id, const std::vector<std::int64_t>& parts, const Value& inputs,
-               std::vector<std::int64_t>& out, std::size_t depth) {
-  if (holds(parts, id)) {
-    if (!holds(out, id)) out.push_back(id);
-    return;
+               std::vector<std::int64_t>& out, std::vector<std::int64_t>& seen,
+               std::vector<std::int64_t>& todo) {
+  todo.assign(1, id);
+  while (!todo.empty()) {
+    std::int64_t at = todo.back();
+    todo.pop_back();
+    if (holds(parts, at)) {
+      if (!holds(out, at)) out.push_back(at);
+      continue;
+    }
+    if (holds(seen, at)) continue;
+    seen.push_back(at);
+    for (const Value& a : inputs.get(at).items()) todo.push_back(a.as_int());
   }
-  if (depth == 0) return;
-  for (const Value& a : inputs.get(id).items())
-    surviving(a.as_int(), parts, inputs, out, depth - 1);
 }
 
 Value semantic_append(Value state, std::int64_t consumer, std::int64_t arg) {
@@ -129,13 +137,14 @@ std::int64_t scope_of(const Value& parts, const Value& inputs, std::int64_t id, 
 Value restrict_inputs(const Value& parts, const Value& inputs) {
   std::vector<std::int64_t> ids = part_ids(parts);
   std::vector<MapEntry> out;
-  std::vector<std::int64_t> found;
+  std::vector<std::int64_t> found, seen, todo;
   for (const MapEntry& e : inputs.entries()) {
     if (!e.key.is_int() || !holds(ids, e.key.as_int())) continue;
     std::vector<Value> args;
     for (const Value& a : e.value.items()) {
       found.clear();
-      surviving(a.as_int(), ids, inputs, found, inputs.size());
+      seen.clear();
+      surviving(a.as_int(), ids, inputs, found, seen, todo);
       if (found.size() == 1) args.emplace_back(found[0]);
     }
     out.push_back(MapEntry{e.key, Value::list(std::move(args))});

@@ -472,6 +472,17 @@ TEST(Wiring, SidesOfAnEquationAndRestrictedInputs) {
                              placed_node(Value::map({{"id", 13}}), {}),
                              placed_node(Value::map({{"id", 12}}), {})});
   EXPECT_EQ(restrict_inputs(parts, nested), Value::map({{Key(10), Value::list({13, 12})}}));
+
+  // Forty doublings (each seam adds its operand to itself) between a seam and the one
+  // block they stand for: every path leads to the block, and each is walked once.
+  std::vector<MapEntry> doubling{{Key(100), Value::list({101})}};
+  for (std::int64_t k = 101; k < 140; ++k)
+    doubling.push_back({Key(k), Value::list({k + 1, k + 1})});
+  doubling.push_back({Key(140), Value::list({1, 1})});
+  Value ends = Value::list({placed_node(Value::map({{"id", 100}, {"law", "+"}}), {}),
+                            placed_node(Value::map({{"id", 1}}), {})});
+  EXPECT_EQ(restrict_inputs(ends, Value::map(std::move(doubling))),
+            Value::map({{Key(100), Value::list({1})}}));
 }
 
 TEST(StillPath, ATracedPathSurvivesIntoAJoinedGroup) {
