@@ -123,6 +123,22 @@ struct Drop {
   Value carried_links;      // n's links when it is an open group
   std::vector<Piece> mine;  // the carried bodies, unpacked
   Span reach;               // the box of their centres
+  Drop(Model& model, const Value& n, Vec2 at, Rect area, const Value& closed, std::int64_t next_id,
+       std::int64_t id, std::int64_t anchor, const Value& scene)
+      : model(model),
+        n(n),
+        area(area),
+        closed(closed),
+        next_id(next_id),
+        id(id),
+        anchor(anchor),
+        scene(scene),
+        carried(bodies(n, at, closed)),
+        carried_links(links(n, closed)),
+        mine(pieces(carried, carried_links)) {
+    for (const Piece& b : mine) reach.add(b.pos);
+  }
+
   // The scene's rectangles, taken on the first fit test and kept for the others.
   std::vector<SceneShape> shapes;
   bool shaped = false;
@@ -350,11 +366,7 @@ Value placement(Model& model, const Value& n, Vec2 at, Rect area, const Value& c
 
 Value placement(Model& model, const Value& n, Vec2 at, Rect area, const Value& closed,
                 std::int64_t next_id, std::int64_t id, std::int64_t anchor, const Value& scene) {
-  Drop d{model, n, area, closed, next_id, id, anchor, scene, Value(), Value(), {}};
-  d.carried = bodies(n, at, closed);
-  d.carried_links = links(n, closed);
-  d.mine = pieces(d.carried, d.carried_links);
-  for (const Piece& b : d.mine) d.reach.add(b.pos);
+  Drop d(model, n, at, area, closed, next_id, id, anchor, scene);
 
   Vec2 drop = at;
   for (const Piece& b : d.mine)
