@@ -23,7 +23,8 @@ Value observe(Model& model, const Value& n) {
   const Value& stored = model.observations.get(node_id(n));
   if (stored.present() && stored.get("source") == n) return stored.get("result");
   std::int64_t key = hash_key(n);
-  if (const Value& cached = model.seen.get(key); model.seen.has(key)) return cached;
+  // A missing key answers the shared empty value; a stored "no value" is an entry of its own.
+  if (const Value& cached = model.seen.get(key); &cached != &empty_value()) return cached;
   Counter scratch;
   Value v = normal(model, n, scratch, false);
   if (v.has("form")) v = Value();
