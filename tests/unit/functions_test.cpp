@@ -230,6 +230,34 @@ TEST_F(Functions, SeamsDroppedOnSeams) {
   EXPECT_TRUE(join(stop, seam(PLUS, c)).is_empty());
 }
 
+TEST_F(Functions, KeysActingOnSeamsAndTokensBuildingRules) {
+  Value a = turn_key(c), b = turn_key(c, true);
+  Value turned_seam = acted(a, seam(TIMES, c));  // the seam becomes ? × ? first
+  EXPECT_TRUE(is_group(turned_seam));
+  EXPECT_EQ(variables(turned_seam).size(), 2u);
+  EXPECT_EQ(turned_seam.get("turn").as_int(), 1);
+
+  Value turns = rule(m, Value::list({a, b}), c, clock);
+  EXPECT_TRUE(turning(turns));
+  EXPECT_EQ(turns.get("acts"), Value::list({a, b}));
+
+  Value sum = rule(m, Value::list({blocks(2, c), seam(TIMES, c), blocks(3, c), blocks(1, c)}), c,
+                   clock);  // (2 × 3) + 1
+  EXPECT_EQ(measure(m, sum), q(7));
+}
+
+TEST_F(Functions, ColoursAddedToBlocksTintThem) {
+  Value rgb =
+      Value::list({Relation::to_value(q(1)), Relation::to_value(q(0)), Relation::to_value(q(0))});
+  Value red = Value::map({{"id", _next(c)}, {"rgb", rgb}});
+  Value three = blocks(3, c);
+  Counter scratch;
+  Value v = normal(m, joined_by(three, PLUS, red, c), scratch);
+  EXPECT_EQ(v.get("tint"), rgb);
+  EXPECT_EQ(material_quantity(v), 3);
+  EXPECT_EQ(label(m, joined_by(red, PLUS, red, c)), "");
+}
+
 TEST_F(Functions, KindsOfKeys) {
   Value x = variable(c);
   EXPECT_FALSE(steps(x)) << "no steps";
