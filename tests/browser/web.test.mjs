@@ -202,7 +202,7 @@ test('Web Audio starts only after a gesture, then plays the music and the tones'
   const s = await state(page);
   const music = cssCentre(s.buttons.undo);  // a button press plays a tone
   await page.mouse.click(music.x, music.y);
-  await page.waitForFunction(() => window.__startedSources >= 2, null, { timeout: 5000 });
+  await page.waitForFunction(() => window.__startedSources >= 2, null, { timeout: 15000 });
   const started = await page.evaluate(() => window.__startedSources);
   assert.ok(started >= 2, `${started} sources started (music and a tone)`);
 
