@@ -21,6 +21,8 @@ namespace tabrilo {
 
 namespace {
 
+// The station predicates on motion, kept here until the bays module offers them.
+
 // Whether the node or any part inside it carries a motion.
 bool moves(const Value& n) {
   if (n.has("motion")) return true;
