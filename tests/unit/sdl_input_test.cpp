@@ -138,6 +138,9 @@ TEST(SdlInput, KeysWindowAndQuit) {
   EXPECT_EQ(describe(t.translate(window_event(SDL_WINDOWEVENT_SIZE_CHANGED, 1024, 700), 800, 600)),
             "resize:1024x700");
   EXPECT_EQ(describe(t.translate(window_event(SDL_WINDOWEVENT_EXPOSED), 800, 600)), "redraw");
+  SDL_Event reset{};
+  reset.type = SDL_RENDER_TARGETS_RESET;
+  EXPECT_EQ(describe(t.translate(reset, 800, 600)), "redraw");
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   EXPECT_EQ(describe(t.translate(quit, 800, 600)), "quit");

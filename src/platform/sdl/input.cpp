@@ -109,6 +109,9 @@ std::vector<ShellEvent> InputTranslator::translate(const SDL_Event& event, int w
   switch (event.type) {
     case SDL_QUIT:
       return {simple(ShellEvent::Kind::quit)};
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      return {simple(ShellEvent::Kind::redraw)};
     case SDL_APP_WILLENTERBACKGROUND:
     case SDL_APP_DIDENTERBACKGROUND:
       return cancel_all();
