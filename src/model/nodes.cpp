@@ -1,6 +1,7 @@
 // nodes.cpp: kinds, laws, group wiring, walks, copies and poses of construction nodes.
 #include "model/nodes.h"
 
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -17,6 +18,9 @@ namespace {
 Vec2 add(Vec2 a, Vec2 b) { return Vec2{a.x + b.x, a.y + b.y}; }
 
 Vec2 pos_of(const Value& placed) { return placed.get("pos").as_vec2(); }
+
+// Above this many parts, walks over a group index their look-ups instead of scanning.
+constexpr std::size_t SMALL_GROUP = 64;
 
 // k mod 4 in 0..3; reducing first keeps pose arithmetic on stored turns from overflowing.
 std::int64_t quarter(std::int64_t k) { return ((k % 4) + 4) % 4; }
@@ -255,19 +259,35 @@ std::int64_t output(const Value& parts, const Value& inputs) {
     const Value& node = p.get("node");
     all.push_back(Part{node_id(node), is_equality(node)});
   }
-  for (const MapEntry& e : inputs.entries()) {
-    std::int64_t consumer = e.key.as_int();
-    bool equality = false;
-    for (const Part& p : all)
-      if (p.id == consumer) {
-        equality = p.equality;
-        break;
+  if (all.size() <= SMALL_GROUP) {
+    for (const MapEntry& e : inputs.entries()) {
+      std::int64_t consumer = e.key.as_int();
+      auto it =
+          std::find_if(all.begin(), all.end(), [&](const Part& p) { return p.id == consumer; });
+      if (it != all.end() && it->equality) continue;
+      for (const Value& a : e.value.items())
+        for (Part& p : all)
+          if (p.id == a.as_int()) p.argument = true;
+    }
+  } else {
+    // Parts by id (stable: the first of equal ids stays first), for long chains.
+    std::vector<std::size_t> by_id(all.size());
+    for (std::size_t i = 0; i < by_id.size(); ++i) by_id[i] = i;
+    std::stable_sort(by_id.begin(), by_id.end(),
+                     [&](std::size_t a, std::size_t b) { return all[a].id < all[b].id; });
+    auto first_of = [&](std::int64_t id) {
+      return std::lower_bound(by_id.begin(), by_id.end(), id,
+                              [&](std::size_t i, std::int64_t v) { return all[i].id < v; });
+    };
+    for (const MapEntry& e : inputs.entries()) {
+      auto consumer = first_of(e.key.as_int());
+      if (consumer != by_id.end() && all[*consumer].id == e.key.as_int() && all[*consumer].equality)
+        continue;
+      for (const Value& a : e.value.items()) {
+        std::int64_t arg = a.as_int();
+        for (auto it = first_of(arg); it != by_id.end() && all[*it].id == arg; ++it)
+          all[*it].argument = true;
       }
-    if (equality) continue;
-    for (const Value& a : e.value.items()) {
-      std::int64_t arg = a.as_int();
-      for (Part& p : all)
-        if (p.id == arg) p.argument = true;
     }
   }
   std::int64_t found = 0;
@@ -322,11 +342,47 @@ Value node_map(const Value& parts) {
 }
 
 bool visit(std::int64_t id, const Value& nodes, const Value& inputs, Value& marks) {
-  return walk(
-      id, [&](std::int64_t n) { return nodes.has(n); },
-      [&](std::int64_t n) -> const Value& { return inputs.get(n); },
-      [&](std::int64_t n) { return marks.get(n).as_int(); },
-      [&](std::int64_t n, int mark) { marks.set(n, mark); });
+  if (nodes.size() <= SMALL_GROUP)
+    return walk(
+        id, [&](std::int64_t n) { return nodes.has(n); },
+        [&](std::int64_t n) -> const Value& { return inputs.get(n); },
+        [&](std::int64_t n) { return marks.get(n).as_int(); },
+        [&](std::int64_t n, int mark) { marks.set(n, mark); });
+
+  // A long chain: hashed look-ups, and the marks written back once at the end.
+  std::unordered_map<std::int64_t, const Value*> args_of;
+  for (const MapEntry& e : inputs.entries()) args_of.emplace(e.key.as_int(), &e.value);
+  std::unordered_map<std::int64_t, int> local;
+  for (const MapEntry& e : marks.entries()) local.emplace(e.key.as_int(), e.value.as_int());
+  std::vector<std::int64_t> fresh;  // ids marked for the first time, in order
+  std::unordered_set<std::int64_t> node_ids;
+  for (const MapEntry& e : nodes.entries())
+    if (e.key.is_int()) node_ids.insert(e.key.as_int());
+  auto has_node = [&](std::int64_t n) { return node_ids.count(n) != 0; };
+  bool ok = walk(
+      id, has_node,
+      [&](std::int64_t n) -> const Value& {
+        auto it = args_of.find(n);
+        return it == args_of.end() ? empty_value() : *it->second;
+      },
+      [&](std::int64_t n) {
+        auto it = local.find(n);
+        return it == local.end() ? 0 : it->second;
+      },
+      [&](std::int64_t n, int mark) {
+        auto [it, added] = local.emplace(n, mark);
+        if (added)
+          fresh.push_back(n);
+        else
+          it->second = mark;
+      });
+  std::vector<MapEntry> out;
+  out.reserve(marks.size() + fresh.size());
+  for (const MapEntry& e : marks.entries())
+    out.push_back(MapEntry{e.key, Value(local[e.key.as_int()])});
+  for (std::int64_t n : fresh) out.push_back(MapEntry{Key(n), Value(local[n])});
+  marks = Value::map(std::move(out));
+  return ok;
 }
 
 bool valid_links(const Value& parts, const Value& edges) {

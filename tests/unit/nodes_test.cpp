@@ -164,6 +164,45 @@ TEST(Wiring, VisitMarksWhatTheOutputReaches) {
   EXPECT_FALSE(visit(9, nodes, Value::map(), none));
 }
 
+TEST(Wiring, OutputAndVisitAlikeInShortAndLongChains) {
+  for (std::int64_t n : {10, 100}) {
+    // Block 1, then seams 2..n, each consuming the one before.
+    std::vector<Value> parts{at(block(1))};
+    std::vector<MapEntry> inputs;
+    for (std::int64_t id = 2; id <= n; ++id) {
+      parts.push_back(at(seam(id)));
+      inputs.push_back(MapEntry{Key(id), ids({id - 1})});
+    }
+    Value nodes = node_map(Value::list(parts));
+    Value wiring = Value::map(inputs);
+    EXPECT_EQ(output(Value::list(parts), wiring), n);
+    // With an equality seam on top, the seam below it is the output.
+    Value equal_top = Value::list(parts).with_at(n - 1, at(seam(n, "=")));
+    EXPECT_EQ(output(equal_top, wiring), n - 1);
+
+    Value marks = Value::map();
+    ASSERT_TRUE(visit(n, nodes, wiring, marks)) << n;
+    std::vector<MapEntry> want;
+    for (std::int64_t id = n; id >= 1; --id) want.push_back(MapEntry{Key(id), Value(2)});
+    EXPECT_EQ(marks, Value::map(want)) << n;
+
+    // A finished mark stops the walk and keeps its place.
+    const std::int64_t half = n / 2;
+    Value partial = Value::map({{half, 2}});
+    ASSERT_TRUE(visit(n, nodes, wiring, partial));
+    EXPECT_EQ(partial.size(), static_cast<std::size_t>(n - half + 1));
+    EXPECT_EQ(partial.entries()[0].key.as_int(), half);
+    EXPECT_EQ(partial.get(half + 1), Value(2));
+    EXPECT_FALSE(partial.has(half - 1));
+
+    inputs[0].value = ids({1, n});
+    Value cycle = Value::map();
+    EXPECT_FALSE(visit(n, nodes, Value::map(inputs), cycle)) << n;
+    Value stray = Value::map();
+    EXPECT_FALSE(visit(n + 1, nodes, wiring, stray)) << n;
+  }
+}
+
 TEST(Wiring, ValidInputsAndLinks) {
   Value parts = Value::list({at(block(1), 0), at(seam(2)), at(block(3), 1), at(seam(4)),
                              at(seam(6, "=")), at(block(5), 2)});
