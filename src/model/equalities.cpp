@@ -33,14 +33,17 @@ bool is_zero_form(const Form& f) {
 
 void collect_equalities(Model& model, const Value& n, Value& out, bool initialize) {
   if (!is_group(n)) return;
-  const Value& parts = n.get("parts");
-  for (const Value& p : parts.items())
-    if (is_group(p.get("node"))) collect_equalities(model, p.get("node"), out, initialize);
+  // One pass over the parts: inner groups are searched at once, this group's own
+  // equality seams are taken afterwards, so that inner equations still come first.
+  std::vector<const Value*> seams;
+  for (const Value& p : n.get("parts").items()) {
+    const Value& node = p.get("node");
+    if (is_group(node)) collect_equalities(model, node, out, initialize);
+    if (is_equality(node)) seams.push_back(&node);
+  }
   const Value& inputs = n.get("inputs");
-  for (const Value& p : parts.items()) {
-    const Value& seam = p.get("node");
-    if (!is_equality(seam)) continue;
-    std::int64_t id = node_id(seam);
+  for (const Value* seam : seams) {
+    std::int64_t id = node_id(*seam);
     if (initialize) model.equalities.set(Key(id), STATUS_OPEN);
     const Value& args = inputs.get(id);
     if (args.size() != 2) continue;
