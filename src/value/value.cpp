@@ -167,12 +167,12 @@ std::size_t Value::size() const {
   return 0;
 }
 
-std::span<const Value> Value::items() const {
+std::span<const Value> Value::items() const& {
   if (!is_list()) return {};
   return std::span<const Value>(h_->items);
 }
 
-std::span<const MapEntry> Value::entries() const {
+std::span<const MapEntry> Value::entries() const& {
   if (!is_map()) return {};
   return std::span<const MapEntry>(h_->entries);
 }

@@ -137,8 +137,14 @@ class Value {
 
   // Containers. A list answers by index, a map by key; anything else is empty.
   std::size_t size() const;
-  std::span<const Value> items() const;       // the list's items, else none
-  std::span<const MapEntry> entries() const;  // the map's entries in order, else none
+  std::span<const Value> items() const&;       // the list's items, else none
+  std::span<const MapEntry> entries() const&;  // the map's entries in order, else none
+  // On a temporary (`constituents(n).items()`), the range keeps the storage alive, so a
+  // range-for over it never reads freed memory.
+  template <class T>
+  struct Owned;
+  Owned<Value> items() &&;
+  Owned<MapEntry> entries() &&;
   const Value& at(std::size_t index) const;   // list item, or the empty value
   const Value& get(std::string_view key) const;
   const Value& get(const char* key) const { return get(std::string_view(key)); }
@@ -216,6 +222,31 @@ struct Value::Heap {
   std::vector<MapEntry> entries;  // map
   explicit Heap(Kind k) : kind(k) {}
 };
+
+template <class T>
+struct Value::Owned {
+  Value owner;
+  std::span<const T> span;
+  const T* begin() const { return span.data(); }
+  const T* end() const { return span.data() + span.size(); }
+  std::size_t size() const { return span.size(); }
+  bool empty() const { return span.empty(); }
+  const T& operator[](std::size_t i) const { return span[i]; }
+  const T& front() const { return span.front(); }
+  const T& back() const { return span.back(); }
+};
+
+inline Value::Owned<Value> Value::items() && {
+  Value owner(std::move(*this));
+  auto span = static_cast<const Value&>(owner).items();
+  return Owned<Value>{std::move(owner), span};
+}
+
+inline Value::Owned<MapEntry> Value::entries() && {
+  Value owner(std::move(*this));
+  auto span = static_cast<const Value&>(owner).entries();
+  return Owned<MapEntry>{std::move(owner), span};
+}
 
 // The shared empty value, returned by reference for anything missing.
 const Value& empty_value();

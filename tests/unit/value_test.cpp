@@ -134,3 +134,21 @@ TEST(ContentHash, FollowsContentNotStorage) {
 
 }  // namespace
 }  // namespace tabrilo
+
+namespace tabrilo {
+namespace {
+
+Value fresh_list() { return Value::list({Value("a"), Value("b")}); }
+Value fresh_map() { return Value::map({{"x", 1}, {"y", 2}}); }
+
+TEST(Value, RangesOverTemporariesKeepTheirStorage) {
+  std::string seen;
+  for (const Value& v : fresh_list().items()) seen += v.as_string();
+  for (const MapEntry& e : fresh_map().entries()) seen += e.key.as_string();
+  EXPECT_EQ(seen, "abxy");
+  EXPECT_EQ(fresh_list().items().size(), 2u);
+  EXPECT_EQ(fresh_map().entries().back().value.as_int(), 2);
+}
+
+}  // namespace
+}  // namespace tabrilo
