@@ -47,13 +47,16 @@ Value renamed_ids(const Value& ids, const Renaming& renaming) {
 }
 
 Value instantiate_into(const Value& n, Counter& counter, std::vector<MapEntry>* record) {
-  Value copy = n;
   std::int64_t id = _next(counter);
   if (record) record->push_back(MapEntry{node_id(n), Value(id)});
-  copy.set("id", id);
-  if (!is_group(n)) return copy;
-
+  if (!is_group(n)) {
+    Value copy = n;
+    copy.set("id", id);
+    return copy;
+  }
   const Value& parts = n.get("parts");
+
+  // Built entry by entry, so that nothing shared is copied only to be replaced.
   Renaming renaming;
   renaming.pairs.reserve(parts.size());
   std::vector<Value> new_parts;
@@ -62,31 +65,45 @@ Value instantiate_into(const Value& n, Counter& counter, std::vector<MapEntry>* 
     const Value& node = p.get("node");
     Value made = instantiate_into(node, counter, record);
     renaming.pairs.emplace_back(node_id(node), node_id(made));
-    Value placed = p;
-    placed.set("node", std::move(made));
-    new_parts.push_back(std::move(placed));
+    std::vector<MapEntry> placed;
+    placed.reserve(p.size());
+    for (const MapEntry& e : p.entries())
+      placed.push_back(e.key.matches("node") ? MapEntry{e.key, std::move(made)} : e);
+    new_parts.push_back(Value::map(std::move(placed)));
   }
-  copy.set("parts", Value::list(std::move(new_parts)));
 
-  if (n.has("links")) {
-    std::vector<Value> links;
-    links.reserve(n.get("links").size());
-    for (const Value& e : n.get("links").items()) {
-      Value edge = e;
-      for (std::size_t end = 0; end < 2 && end < e.size(); ++end)
-        edge.set_at(end, Value(renaming.map(e.at(end).as_int())));
-      links.push_back(std::move(edge));
+  std::vector<MapEntry> out;
+  out.reserve(n.size() + 1);
+  bool has_id = false;
+  for (const MapEntry& e : n.entries()) {
+    if (e.key.matches("id")) {
+      out.push_back(MapEntry{e.key, Value(id)});
+      has_id = true;
+    } else if (e.key.matches("parts")) {
+      out.push_back(MapEntry{e.key, Value::list(std::move(new_parts))});
+    } else if (e.key.matches("links")) {
+      std::vector<Value> links;
+      links.reserve(e.value.size());
+      for (const Value& edge : e.value.items()) {
+        std::vector<Value> ends(edge.items().begin(), edge.items().end());
+        for (std::size_t end = 0; end < 2 && end < ends.size(); ++end)
+          ends[end] = Value(renaming.map(ends[end].as_int()));
+        links.push_back(Value::list(std::move(ends)));
+      }
+      out.push_back(MapEntry{e.key, Value::list(std::move(links))});
+    } else if (e.key.matches("inputs")) {
+      std::vector<MapEntry> inputs;
+      inputs.reserve(e.value.size());
+      for (const MapEntry& c : e.value.entries())
+        inputs.push_back(
+            MapEntry{Key(renaming.map(c.key.as_int())), renamed_ids(c.value, renaming)});
+      out.push_back(MapEntry{e.key, Value::map(std::move(inputs))});
+    } else {
+      out.push_back(e);
     }
-    copy.set("links", Value::list(std::move(links)));
   }
-  if (n.has("inputs")) {
-    std::vector<MapEntry> inputs;
-    inputs.reserve(n.get("inputs").size());
-    for (const MapEntry& e : n.get("inputs").entries())
-      inputs.push_back(MapEntry{Key(renaming.map(e.key.as_int())), renamed_ids(e.value, renaming)});
-    copy.set("inputs", Value::map(std::move(inputs)));
-  }
-  return copy;
+  if (!has_id) out.push_back(MapEntry{Key("id"), Value(id)});
+  return Value::map(std::move(out));
 }
 
 Value posed_point(const Value& point, std::int64_t k, bool flip) {
