@@ -125,8 +125,10 @@ Value repeated(const Value& a, std::int64_t count, Counter& counter) {
   }
   std::vector<Value> parts;
   parts.reserve(static_cast<std::size_t>(2 * count - 1));
-  Value links = Value::list();
-  Value inputs = Value::map();
+  std::vector<Value> links;
+  std::vector<MapEntry> inputs;
+  links.reserve(parts.capacity());
+  inputs.reserve(static_cast<std::size_t>(count - 1));
   std::int64_t previous_id = 0, previous_output = 0;
   Vec2 previous_pos;
   for (std::int64_t i = 0; i < count; ++i) {
@@ -143,15 +145,17 @@ Value repeated(const Value& a, std::int64_t count, Counter& counter) {
       Vec2 mid{(previous_pos.x + pos.x) / 2, (previous_pos.y + pos.y) / 2};
       parts.push_back(placed_node(seam(s, "+"), mid));
       parts.push_back(placed_node(std::move(copy), pos));
-      inputs.set(Key(s), Value::list({previous_output, id}));
-      links.push(edge(previous_id, s));
-      links.push(edge(s, id));
+      inputs.push_back(MapEntry{Key(s), Value::list({previous_output, id})});
+      links.push_back(edge(previous_id, s));
+      links.push_back(edge(s, id));
       previous_output = s;
     }
     previous_id = id;
     previous_pos = pos;
   }
-  return package(Value::list(std::move(parts)), links, counter, inputs).get("node");
+  return package(Value::list(std::move(parts)), Value::list(std::move(links)), counter,
+                 Value::map(std::move(inputs)))
+      .get("node");
 }
 
 Value chained(const std::vector<Value>& nodes, Counter& counter, const std::vector<Vec2>& cells,
@@ -163,8 +167,8 @@ Value chained(const std::vector<Value>& nodes, Counter& counter, const std::vect
   };
   std::vector<Value> parts;
   parts.reserve(2 * nodes.size() - 1);
-  Value links = Value::list();
-  Value inputs = Value::map();
+  std::vector<Value> links;
+  std::vector<MapEntry> inputs;
   std::int64_t previous_output = node_id(nodes[0]);
   parts.push_back(placed_node(nodes[0], cell(0)));
   for (std::size_t i = 1; i < nodes.size(); ++i) {
@@ -181,12 +185,14 @@ Value chained(const std::vector<Value>& nodes, Counter& counter, const std::vect
     std::int64_t id = node_id(nodes[i]);
     parts.push_back(placed_node(seam(s, "+"), joint));
     parts.push_back(placed_node(nodes[i], cell(i)));
-    inputs.set(Key(s), Value::list({previous_output, id}));
-    links.push(edge(node_id(nodes[i - 1]), s));
-    links.push(edge(s, id));
+    inputs.push_back(MapEntry{Key(s), Value::list({previous_output, id})});
+    links.push_back(edge(node_id(nodes[i - 1]), s));
+    links.push_back(edge(s, id));
     previous_output = s;
   }
-  return package(Value::list(std::move(parts)), links, counter, inputs).get("node");
+  return package(Value::list(std::move(parts)), Value::list(std::move(links)), counter,
+                 Value::map(std::move(inputs)))
+      .get("node");
 }
 
 Value row(const std::vector<Value>& values, Counter& counter) {
