@@ -16,6 +16,15 @@ bool is_node(const Value& n) { return n.is_map() && n.size() > 0; }
 
 std::int64_t hash_key(const Value& n) { return static_cast<std::int64_t>(content_hash(n)); }
 
+// Whether a form node stands anywhere in the tree: without one (and without variables)
+// every form met while evaluating is constant, so the value cannot be a form node.
+bool holds_form(const Value& n) {
+  if (n.has("form")) return true;
+  for (const Value& p : n.get("parts").items())
+    if (holds_form(p.get("node"))) return true;
+  return false;
+}
+
 }  // namespace
 
 Value observe(Model& model, const Value& n) {
@@ -59,7 +68,7 @@ std::string label(Model& model, const Value& n) {
   if (is_variable(n)) return "?";
   if (variables(n).size() > 0) return "?";
   Counter scratch;
-  if (normal(model, n, scratch, false).has("form")) return "?";
+  if (holds_form(n) && normal(model, n, scratch, false).has("form")) return "?";
   if (is_group(n)) {
     Value found = Value::list();
     collect_equalities(model, n, found, false);

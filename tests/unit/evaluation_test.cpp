@@ -314,6 +314,9 @@ TEST(Observe, MeasureQuantityAndLabels) {
   EXPECT_EQ(label(m, three_quarters), "3/4");
   EXPECT_EQ(label(m, blocks(7, c)), "7");
   EXPECT_EQ(label(m, value_of(q(-5), c)), "-5");
+  Form x_plus_1{{Term{0, q(1)}, Term{77, q(1)}}};
+  Value symbolic = Value::map({{"id", _next(c)}, {"form", Relation::to_value(x_plus_1)}});
+  EXPECT_EQ(label(m, joined_by(symbolic, PLUS, blocks(3, c), c)), "?") << "a form inside";
 
   Value red = Value::map({{"id", _next(c)},
                           {"rgb", Value::list({Relation::to_value(q(1)), Relation::to_value(q(0)),
