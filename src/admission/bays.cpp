@@ -177,8 +177,8 @@ Value part_for_bay(Working& w, const Value& r, const Value& body, Vec2 at) {
     if (cut.size() == 0) continue;
     const Value* piece = nullptr;
     for (const Value& p : cut.get("parts").items())
-      if (by_id(bodies(p.get("node"), p.get("pos").as_vec2(), cut.get("closed")), part_id)
-              .size() != 0)
+      if (by_id(bodies(p.get("node"), p.get("pos").as_vec2(), cut.get("closed")), part_id).size() !=
+          0)
         piece = &p;
     if (piece == nullptr) continue;
     Vec2 from = piece->get("pos").as_vec2();
@@ -250,9 +250,9 @@ Vec2 clear_spot(const Model& m, const Value& root, const Value& closed, const Va
     bool found = false;
     Vec2 best;
     double nearest = 0;
-    for (int i = 0; -6 + 0.3 * i <= 11; ++i) {
+    for (int i = 0; - 6 + 0.3 * i <= 11; ++i) {
       double y = -6 + 0.3 * i;
-      for (int j = 0; -10 + 0.3 * j <= 10; ++j) {
+      for (int j = 0; - 10 + 0.3 * j <= 10; ++j) {
         Vec2 spot{-10 + 0.3 * j, y};
         double d = distance(spot, here);
         if (found && d >= nearest) continue;

@@ -26,9 +26,8 @@ struct Model;
 // ---- constants ---------------------------------------------------------------------
 
 // The motion given to goal items that must move: a hop of 0.3 up and back, 0.8 s each way.
-inline const Value SAMPLE_MOTION =
-    Value::map({{"path", Value::list({Value::list({0.0, 0.0}), Value::list({0.0, -0.3})})},
-                {"period", 0.8}});
+inline const Value SAMPLE_MOTION = Value::map(
+    {{"path", Value::list({Value::list({0.0, 0.0}), Value::list({0.0, -0.3})})}, {"period", 0.8}});
 
 // ---- bays --------------------------------------------------------------------------
 

@@ -19,7 +19,8 @@ Vec2 piece_extent(const Value& piece) {
 std::vector<Vec2> cells_of(const Value& shape) {
   std::vector<Vec2> out;
   out.reserve(shape.size());
-  for (const Value& c : shape.items()) out.push_back(Vec2{c.at(0).as_number(), c.at(1).as_number()});
+  for (const Value& c : shape.items())
+    out.push_back(Vec2{c.at(0).as_number(), c.at(1).as_number()});
   return out;
 }
 
@@ -91,9 +92,8 @@ Value built_items(const Value& items, Counter& counter) {
         if (inner != nullptr) inner->set("motion", SAMPLE_MOTION);
       }
     }
-    out.push(Value::map({{"node", std::move(node)},
-                         {"pos", item.get("pos")},
-                         {"open", item.has("shape")}}));
+    out.push(Value::map(
+        {{"node", std::move(node)}, {"pos", item.get("pos")}, {"open", item.has("shape")}}));
   }
   return out;
 }
