@@ -1,0 +1,385 @@
+// Tests of the gesture proposal: the order of the decision list on taps, tray drops and
+// board drags, the operations its rules share, and the node look-ups.
+#include "admission/proposal.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "admission/sharing.h"
+#include "admission/slots.h"
+#include "construction_fixture.h"
+#include "model/toy_model.h"
+#include "platform/headless/fake_clock.h"
+#include "value/json.h"
+
+namespace tabrilo {
+
+void PrintTo(const Value& v, std::ostream* os) { *os << to_json(v).dump(); }
+
+namespace {
+
+using namespace fixture;
+
+const Rect AREA{-10, -6, 20, 17};
+
+// One gesture over a board and a tray: set the fields, then ask for the plan.
+struct Gesture {
+  Model model;
+  Value keys = Value::map();
+  Value grab = Value::map();
+  Value context = Value::map();
+  std::string mode = "sandbox";
+  FakeClock clock;
+  Counter counter{1};
+
+  std::int64_t put(const Value& node, Vec2 at) {
+    place(model, node, at);
+    model.next_id = counter.next;
+    return node_id(node);
+  }
+  // The board's bodies, as the view lays them out.
+  Value geometry() const {
+    Value out = Value::list();
+    for (const Body& b : project_scene(model.roots, model.folded)) out.push(body_value(b));
+    return out;
+  }
+  // The body showing the node of this id.
+  Value body(std::int64_t id) const {
+    for (const Value& b : geometry().items())
+      if (node_id(b.get("node")) == id) return b;
+    return Value();
+  }
+  Value propose(std::int64_t slot, const Value& g, Vec2 at, bool on_board, bool tap = false) {
+    Value ctx = Value::map({{"area", AREA}, {"geometry", geometry()}, {"start", Vec2{}},
+                            {"selected", 0}, {"recording", 0}, {"given", 0}});
+    for (const MapEntry& e : context.entries()) ctx.set(e.key, e.value);
+    ctx.set("mode", mode);
+    Working w{model, keys, grab, ctx, mode, clock};
+    return _propose_address(w, slot, g, at, on_board, tap);
+  }
+  // A grab of the key in this slot.
+  void hold_key(std::int64_t slot) {
+    grab = Value::map({{"definition", keys.get(slot)}, {"slot", slot}});
+  }
+  // A grab of a board body, pressed at the origin of the table.
+  void hold_body(std::int64_t id) {
+    Value b = body(id);
+    grab = Value::map(
+        {{"entry", b}, {"pos", model.root(b.get("root").as_int()).get("pos").as_vec2()}});
+  }
+};
+
+Value digit(std::int64_t q, Counter& c) { return value_node(Rational{q, 1}, c); }
+Value rotate_key(Counter& c) { return Value::map({{"id", _next(c)}, {"rotate", 1}}); }
+
+// ---- taps --------------------------------------------------------------------------
+
+TEST(ProposalTaps, KeysOpenPlayImportOrSelect) {
+  Gesture t;
+  t.keys.set(21, Value::map({{"id", 0}, {"collection", Value::map({{0, digit(2, t.counter)}})}}));
+  t.keys.set(22, Value::map({{"id", 0}, {"challenge", Value::map()}}));
+  t.keys.set(IMPORT, Value::map({{"id", 50}, {"import", true}}));
+  t.keys.set(FIRST_MATERIAL, Value::map({{"id", 51}, {"rgb", Value::list({Value::list({1, 1}),
+      Value::list({0, 1}), Value::list({0, 1})})}}));
+  t.keys.set(3, digit(3, t.counter));
+
+  t.hold_key(21);
+  EXPECT_EQ(t.propose(21, Value(), {}, false, true),
+            Value::map({{"op", "open"}, {"slot", 21}}));
+  t.hold_key(22);
+  EXPECT_EQ(t.propose(22, Value(), {}, false, true),
+            Value::map({{"op", "play"}, {"slot", 22}}));
+  t.hold_key(FIRST_MATERIAL);
+  EXPECT_EQ(t.propose(FIRST_MATERIAL, Value(), {}, false, true),
+            Value::map({{"op", "access"}, {"selected_key", FIRST_MATERIAL}, {"armed", true}}));
+  t.hold_key(3);
+  EXPECT_EQ(t.propose(3, Value(), {}, false, true),
+            Value::map({{"op", "access"}, {"selected_key", 3}, {"armed", false}}));
+
+  // An invalid clipboard imports nothing; a share code lands in the lowest free saved slot
+  // (21 and 22 are taken) with fresh ids counted from the model's.
+  t.hold_key(IMPORT);
+  t.context.set("clipboard", "TABRILO1:not base64 at all");
+  EXPECT_EQ(t.propose(IMPORT, Value(), {}, false, true), Value::map());
+  t.model.next_id = 500;
+  t.context.set("clipboard", encode_key(digit(4, t.counter)));
+  Value plan = t.propose(IMPORT, Value(), {}, false, true);
+  EXPECT_EQ(plan.get("op"), Value("keys"));
+  EXPECT_EQ(plan.get("retain"), Value(23));
+  EXPECT_GE(node_id(plan.get("definition")), 500);
+  EXPECT_GT(plan.get("next_id").as_int(), 500);
+}
+
+TEST(ProposalTaps, ImportNeedsAFreeSavedSlot) {
+  Gesture t;
+  for (std::int64_t s = FIRST_RETAINED; s < FIRST_RETAINED + 8; ++s)
+    t.keys.set(s, digit(1, t.counter));
+  t.keys.set(IMPORT, Value::map({{"id", 50}, {"import", true}}));
+  t.hold_key(IMPORT);
+  t.context.set("clipboard", encode_key(digit(4, t.counter)));
+  EXPECT_EQ(t.propose(IMPORT, Value(), {}, false, true), Value::map());
+}
+
+TEST(ProposalTaps, DeleteSlotTapDoesNothingAndALivingWorldProposesNothingYet) {
+  Gesture t;
+  t.grab = Value::map({{"delete_tool", true}});
+  EXPECT_EQ(t.propose(DELETE, Value(), {}, false, true), Value::map());
+  t.keys.set(3, digit(3, t.counter));
+  t.hold_key(3);
+  t.model.folded.set(0, true);
+  EXPECT_EQ(t.propose(3, Value(), {}, false, true), Value::map());
+}
+
+TEST(ProposalTaps, TapOnASeamFoldsItsScope) {
+  Gesture t;
+  Value sum = joined_by(digit(2, t.counter), PLUS, digit(3, t.counter), t.counter);
+  std::int64_t root = t.put(sum, {0, 3});
+  std::int64_t seam = 0;
+  for (const Value& p : sum.get("parts").items())
+    if (is_operator(p.get("node"))) seam = node_id(p.get("node"));
+  t.hold_body(seam);
+  t.context.set("selected", root);
+  Value plan = t.propose(-1, t.body(seam), {0, 3}, true, true);
+  EXPECT_EQ(plan.get("op"), Value("exposure"));
+  EXPECT_EQ(plan.get("source"), Value(root));
+  EXPECT_TRUE(plan.get("root").present());
+  // Nothing selected: no action.
+  t.context.set("selected", 0);
+  EXPECT_EQ(t.propose(-1, t.body(seam), {0, 3}, true, true), Value::map());
+}
+
+// ---- keys dropped on keys ----------------------------------------------------------
+
+TEST(ProposalTray, GivenKeysCannotBeDeleted) {
+  Gesture t;
+  t.mode = "station";
+  t.context.set("given", 2);
+  t.keys.set(1, digit(1, t.counter));
+  t.keys.set(4, digit(4, t.counter));
+  t.hold_key(1);
+  EXPECT_EQ(t.propose(CHALLENGE_DELETE, Value(), {}, false), Value::map());
+  t.hold_key(4);
+  EXPECT_EQ(t.propose(CHALLENGE_DELETE, Value(), {}, false),
+            Value::map({{"op", "keys"}, {"forget", 4}}));
+}
+
+TEST(ProposalTray, SandboxJoinsBeforeGathering) {
+  Gesture t;
+  t.keys.set(ROTATE, rotate_key(t.counter));
+  t.keys.set(2, digit(2, t.counter));
+  t.keys.set(21, rotate_key(t.counter));
+  t.keys.set(22, digit(3, t.counter));
+  t.keys.set(23, digit(5, t.counter));
+
+  // Two turns compose; from the palette the join goes to the lowest free saved slot.
+  t.hold_key(ROTATE);
+  Value plan = t.propose(21, Value(), {}, false);
+  EXPECT_EQ(plan.get("op"), Value("keys"));
+  EXPECT_EQ(plan.get("retain"), Value(24));
+  EXPECT_TRUE(plan.get("definition").present());
+  EXPECT_FALSE(plan.has("clear"));
+
+  // Two digits join into their sum, kept in a free saved slot as well.
+  t.hold_key(2);
+  EXPECT_EQ(t.propose(22, Value(), {}, false).get("retain"), Value(24));
+
+  // A mark joins nothing: the digit is gathered with it, the old key first.
+  t.keys.set(22, Value::map({{"id", _next(t.counter)}, {"stop", true}}));
+  plan = t.propose(22, Value(), {}, false);
+  EXPECT_EQ(plan.get("retain"), Value(22));
+  EXPECT_EQ(plan.get("definition"),
+            Value::map({{"id", 0},
+                        {"collection", Value::map({{0, t.keys.get(22)}, {1, t.keys.get(2)}})}}));
+  EXPECT_FALSE(plan.has("clear"));
+
+  // Between saved slots the source is emptied.
+  t.hold_key(23);
+  EXPECT_EQ(t.propose(22, Value(), {}, false).get("clear"), Value(23));
+}
+
+TEST(ProposalTray, AFullCollectionRefusesANinthKey) {
+  Gesture t;
+  Value folder = Value::map({{"id", 0}, {"collection", Value::map()}});
+  for (std::int64_t i = 0; i < 8; ++i)
+    folder.set("collection", folder.get("collection").with(i, digit(1, t.counter)));
+  t.keys.set(21, folder);
+  t.keys.set(2, digit(2, t.counter));
+  t.hold_key(2);
+  EXPECT_EQ(t.propose(21, Value(), {}, false), Value::map());
+  // With seven, the eighth goes to index 7.
+  t.keys.set(21, folder.with("collection", folder.get("collection").without(7)));
+  Value plan = t.propose(21, Value(), {}, false);
+  EXPECT_EQ(plan.get("definition").get("collection").get(7), t.keys.get(2));
+}
+
+TEST(ProposalTray, StationJoinUsesUpTheDraggedKey) {
+  Gesture t;
+  t.mode = "station";
+  t.keys.set(0, rotate_key(t.counter));
+  t.keys.set(1, rotate_key(t.counter));
+  t.hold_key(0);
+  Value plan = t.propose(1, Value(), {}, false);
+  EXPECT_EQ(plan.get("paint_key"), Value(1));
+  EXPECT_EQ(plan.get("clear"), Value(0));
+}
+
+TEST(ProposalTray, MachineComesBeforeJoins) {
+  Gesture t;
+  t.mode = "station";
+  t.keys.set(0, rotate_key(t.counter));
+  t.keys.set(1, rotate_key(t.counter));
+  t.context.set("machine", Rect{2, 2, 3, 3});
+  t.context.set("tool", Value::map({{"kind", "turn"}}));
+  t.context.set("tokens", Value::list());
+  t.hold_key(0);
+  // The view may report a slot and the machine at once; the machine wins.
+  Value plan = t.propose(1, Value(), {3, 3}, true);
+  EXPECT_EQ(plan.get("op"), Value("machine"));
+  EXPECT_EQ(plan.get("tokens").size(), 1u);
+  EXPECT_TRUE(plan.get("definition").has("rotate"));
+  // Outside the machine the same drop joins.
+  EXPECT_EQ(t.propose(1, Value(), {8, 8}, true).get("op"), Value("keys"));
+}
+
+TEST(ProposalTray, RetainSwapsOutsideTheSandboxAndCopiesFromThePalette) {
+  Gesture t;
+  t.keys.set(2, digit(2, t.counter));
+  t.hold_key(2);
+  EXPECT_EQ(t.propose(25, Value(), {}, false),
+            Value::map({{"op", "keys"}, {"retain", 25}, {"definition", t.keys.get(2)}}));
+  // A palette slot is no place to keep a key in the sandbox.
+  EXPECT_EQ(t.propose(5, Value(), {}, false), Value::map());
+
+  Gesture s;
+  s.mode = "station";
+  s.context.set("given", 1);
+  s.keys.set(0, digit(1, s.counter));
+  s.keys.set(3, digit(3, s.counter));
+  s.hold_key(3);
+  EXPECT_EQ(s.propose(6, Value(), {}, false),
+            Value::map({{"op", "keys"}, {"retain", 6}, {"definition", s.keys.get(3)},
+                        {"swap", 3}, {"prior", Value::map()}}));
+  // Nothing moves into or out of a given slot.
+  EXPECT_EQ(s.propose(0, Value(), {}, false).get("retain"), Value());
+  s.hold_key(0);
+  EXPECT_EQ(s.propose(6, Value(), {}, false), Value::map());
+}
+
+// ---- board drags -------------------------------------------------------------------
+
+TEST(ProposalBoard, WorkedConstructionFillsABayBeforeJoining) {
+  Gesture t;
+  t.mode = "station";
+  t.context.set("goals", Value::list({Value::map({{"pos", Vec2{0, -1.4}}, {"quantity", 6}})}));
+  std::int64_t other = t.put(digit(1, t.counter), {0.2, -1.2});
+  Value product = joined_by(digit(2, t.counter), TIMES, digit(3, t.counter), t.counter);
+  std::int64_t id = t.put(product, {3, 3});
+  t.model.folded.set(id, true);
+  t.hold_body(id);
+  Value plan = t.propose(-1, t.body(other), {-3, -4.4}, true);
+  EXPECT_EQ(plan.get("op"), Value("contact"));
+  EXPECT_EQ(plan.get("source"), Value(id));
+  EXPECT_FALSE(plan.has("target"));
+  Vec2 at = plan.get("root").get("pos").as_vec2();
+  EXPECT_DOUBLE_EQ(at.x, 0);
+  EXPECT_DOUBLE_EQ(at.y, -1.4);
+}
+
+TEST(ProposalBoard, ASumDoesNotFillTheBayFirst) {
+  Gesture t;
+  t.mode = "station";
+  t.context.set("goals", Value::list({Value::map({{"pos", Vec2{0, -1.4}}, {"quantity", 5}})}));
+  std::int64_t other = t.put(digit(1, t.counter), {0.2, -1.2});
+  Value sum = joined_by(digit(2, t.counter), PLUS, digit(3, t.counter), t.counter);
+  std::int64_t id = t.put(sum, {3, 3});
+  t.model.folded.set(id, true);
+  t.hold_body(id);
+  Value plan = t.propose(-1, t.body(other), {-3, -4.4}, true);
+  EXPECT_EQ(plan.get("op"), Value("contact"));
+  EXPECT_EQ(plan.get("target"), Value(other));
+}
+
+TEST(ProposalBoard, RecordingNeverJoins) {
+  Gesture t;
+  std::int64_t other = t.put(digit(1, t.counter), {0, 0});
+  std::int64_t id = t.put(digit(1, t.counter), {3, 0});
+  t.hold_body(id);
+  t.context.set("recording", id);
+  // Dragged right beside the other block: it follows the pointer and joins nothing.
+  Value plan = t.propose(-1, t.body(other), {-2, 0}, true);
+  EXPECT_EQ(plan.get("op"), Value("contact"));
+  EXPECT_FALSE(plan.has("target"));
+  EXPECT_DOUBLE_EQ(plan.get("root").get("pos").as_vec2().x, 1);
+  // Not recording, the same drag joins the other block.
+  t.context.set("recording", 0);
+  EXPECT_EQ(t.propose(-1, t.body(other), {-2, 0}, true).get("target"), Value(other));
+}
+
+TEST(ProposalBoard, TheFirstCutOfASeamDragDecidesTheSide) {
+  Gesture t;
+  Value sum = joined_by(digit(1, t.counter), PLUS, digit(1, t.counter), t.counter);
+  std::int64_t id = t.put(sum, {0, 0});
+  std::int64_t seam = 0;
+  for (const Value& p : sum.get("parts").items())
+    if (is_operator(p.get("node"))) seam = node_id(p.get("node"));
+  t.hold_body(seam);
+  Value right = t.propose(-1, Value(), {1.5, 0}, true);
+  EXPECT_EQ(right.get("op"), Value("separation"));
+  EXPECT_EQ(right.get("source"), Value(id));
+  std::int64_t held = t.grab.get("held").as_int();
+  EXPECT_NE(held, 0);
+  // Turning the pointer the other way keeps carrying the same piece.
+  Value left = t.propose(-1, Value(), {-1.5, 0}, true);
+  EXPECT_EQ(t.grab.get("held").as_int(), held);
+  EXPECT_EQ(left.get("op"), Value("separation"));
+}
+
+TEST(ProposalBoard, DeleteToolRemovesTheBodyUnderThePointer) {
+  Gesture t;
+  std::int64_t id = t.put(digit(1, t.counter), {0, 0});
+  t.grab = Value::map({{"delete_tool", true}});
+  Value plan = t.propose(-1, t.body(id), {0, 0}, true);
+  EXPECT_EQ(plan.get("op"), Value("remove"));
+  EXPECT_EQ(plan.get("remove"), Value(id));
+  EXPECT_EQ(plan.get("part"), Value(id));
+  EXPECT_EQ(t.propose(-1, Value(), {0, 0}, false), Value::map());
+}
+
+TEST(ProposalBoard, APaintedConstructionOnAKeyRepaintsTheKey) {
+  Gesture t;
+  Value red = Value::map({{"id", _next(t.counter)},
+                          {"rgb", Value::list({Value::list({1, 1}), Value::list({0, 1}),
+                                               Value::list({0, 1})})}});
+  std::int64_t id = t.put(red, {0, 0});
+  t.keys.set(21, digit(3, t.counter));
+  t.keys.set(3, digit(3, t.counter));
+  t.model.next_id = t.counter.next;
+  t.hold_body(id);
+  // On a saved slot it is kept there; on a palette key, which keeps no construction, it
+  // repaints the key.
+  EXPECT_EQ(t.propose(21, Value(), {0, 5}, false).get("retain"), Value(21));
+  Value plan = t.propose(3, Value(), {0, 5}, false);
+  EXPECT_EQ(plan.get("op"), Value("keys"));
+  EXPECT_EQ(plan.get("paint_key"), Value(3));
+  EXPECT_TRUE(plan.get("definition").present());
+  EXPECT_FALSE(plan.has("source"));
+}
+
+// ---- node look-ups -----------------------------------------------------------------
+
+TEST(ProposalNodes, FindAndSetDeepInATree) {
+  Counter c{1};
+  Value inner = joined_by(digit(1, c), PLUS, digit(1, c), c);
+  Value outer = joined_by(inner, TIMES, digit(2, c), c);
+  std::int64_t deep = node_id(inner.get("parts").at(0).get("node"));
+  EXPECT_EQ(find_node(outer, deep), inner.get("parts").at(0).get("node"));
+  EXPECT_EQ(find_node(outer, 9999), Value());
+  Value changed = with_property(outer, deep, "goal", true);
+  EXPECT_TRUE(find_node(changed, deep).get("goal").as_bool());
+  EXPECT_FALSE(find_node(outer, deep).has("goal"));
+  EXPECT_EQ(with_property(outer, 9999, "goal", true), outer);
+}
+
+}  // namespace
+}  // namespace tabrilo
