@@ -199,6 +199,10 @@ TEST(Equalities, InnerEquationsComeFirstAndAnEquationIsNoOperand) {
   EXPECT_EQ(status(m, outer.equality), STATUS_UNSUPPORTED) << "an equation has no value";
   EXPECT_EQ(label(m, inner.node), "=");
   EXPECT_EQ(label(m, outer.node), "!");
+  Value again = Value::list();
+  collect_equalities(m, outer.node, again, false);
+  EXPECT_EQ(again.size(), 2u);
+  EXPECT_EQ(status(m, inner.equality), STATUS_SATISFIED) << "statuses kept without initialize";
 }
 
 TEST(Equalities, SemanticExpressionOfAnOperand) {
