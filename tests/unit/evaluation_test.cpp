@@ -199,12 +199,12 @@ TEST(Normal, DifferencesAreFreshBlocksInTheValueColour) {
 
 TEST(Normal, LargeSumsAndProductsBecomeValueNodesColouredByTheirOperands) {
   Counter c;
-  Value red = blocks(300, c, RED), blue = blocks(300, c, BLUE);
+  Value red = blocks(400, c, RED), blue = blocks(200, c, BLUE);
   Value sum = evaluated(joined_by(red, PLUS, blue, c));
   EXPECT_EQ(Relation::read_rational(sum.get("measure")), q(600));
   Color mixed = sum.get("color").as_color();
-  EXPECT_DOUBLE_EQ(mixed.r, 0.5);
-  EXPECT_DOUBLE_EQ(mixed.b, 0.5) << "blended by the second operand's share";
+  EXPECT_NEAR(mixed.r, 2.0 / 3, 1e-12);
+  EXPECT_NEAR(mixed.b, 1.0 / 3, 1e-12) << "blended by the second operand's share";
 
   Value product = evaluated(joined_by(blocks(30, c, RED), TIMES, blocks(20, c, BLUE), c));
   EXPECT_EQ(Relation::read_rational(product.get("measure")), q(600));
