@@ -65,6 +65,16 @@ Value power_3_5() {
 
 void BM_NormalCold_22x23(benchmark::State& state) { cold_normal(state, product_22_23()); }
 void BM_ObserveWarm_22x23(benchmark::State& state) { warm_observe(state, product_22_23()); }
+// The node sought is the last of a full `seen` cache.
+void BM_ObserveWarm_FullCache(benchmark::State& state) {
+  Model m;
+  Counter c;
+  for (std::int64_t i = 0; i < static_cast<std::int64_t>(SEEN_LIMIT); ++i)
+    observe(m, Value::map({{"id", _next(c)}, {"measure", Value::list({i, 1})}}));
+  Value n = product_22_23();
+  observe(m, n);
+  for (auto _ : state) benchmark::DoNotOptimize(observe(m, n));
+}
 void BM_NormalCold_3pow5(benchmark::State& state) { cold_normal(state, power_3_5()); }
 void BM_ObserveWarm_3pow5(benchmark::State& state) { warm_observe(state, power_3_5()); }
 
@@ -152,6 +162,7 @@ void BM_ApplyFunction_ThreeStepList(benchmark::State& state) {
 
 BENCHMARK(BM_NormalCold_22x23)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ObserveWarm_22x23);
+BENCHMARK(BM_ObserveWarm_FullCache);
 BENCHMARK(BM_NormalCold_3pow5)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ObserveWarm_3pow5);
 BENCHMARK(BM_NormalCold_SumChain40)->Unit(benchmark::kMicrosecond);
