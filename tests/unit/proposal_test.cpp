@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "admission/bays.h"
 #include "admission/sharing.h"
 #include "admission/slots.h"
 #include "construction_fixture.h"
@@ -364,6 +365,205 @@ TEST(ProposalBoard, APaintedConstructionOnAKeyRepaintsTheKey) {
   EXPECT_EQ(plan.get("paint_key"), Value(3));
   EXPECT_TRUE(plan.get("definition").present());
   EXPECT_FALSE(plan.has("source"));
+}
+
+// ---- keys over the board -----------------------------------------------------------
+
+TEST(ProposalKeys, FlagTogglesGoalOnToolKeysAndBoardRoots) {
+  Gesture t;
+  t.keys.set(FLAG, Value::map({{"id", 60}, {"flag", true}}));
+  t.keys.set(21, rotate_key(t.counter));
+  t.keys.set(22, digit(3, t.counter));
+  t.hold_key(FLAG);
+  EXPECT_EQ(t.propose(21, Value(), {}, false),
+            Value::map({{"op", "keys"}, {"paint_key", 21},
+                        {"definition", t.keys.get(21).with("goal", true)}}));
+  EXPECT_EQ(t.propose(22, Value(), {}, false), Value::map());
+  t.keys.set(21, t.keys.get(21).with("goal", true));
+  EXPECT_FALSE(t.propose(21, Value(), {}, false).get("definition").has("goal"));
+
+  std::int64_t id = t.put(digit(1, t.counter), {0, 0});
+  Value plan = t.propose(-1, t.body(id), {0, 0}, true);
+  EXPECT_EQ(plan.get("op"), Value("contact"));
+  EXPECT_EQ(plan.get("target"), Value(id));
+  EXPECT_TRUE(plan.get("root").get("node").get("goal").as_bool());
+  EXPECT_EQ(t.propose(-1, Value(), {0, 0}, true), Value::map());
+}
+
+TEST(ProposalKeys, ShareTakesAnyKeyButTheShareAndImportKeys) {
+  Gesture t;
+  t.keys.set(2, digit(2, t.counter));
+  t.keys.set(SHARE, Value::map({{"id", 61}, {"share", true}}));
+  t.keys.set(IMPORT, Value::map({{"id", 62}, {"import", true}}));
+  t.hold_key(2);
+  EXPECT_EQ(t.propose(SHARE, Value(), {}, false),
+            Value::map({{"op", "share"}, {"definition", t.keys.get(2)}}));
+  t.hold_key(IMPORT);
+  EXPECT_NE(t.propose(SHARE, Value(), {}, false).get("op"), Value("share"));
+}
+
+TEST(ProposalKeys, DigitPlacedTurnActsTurnAloneDoesNothing) {
+  Gesture t;
+  t.keys.set(2, digit(2, t.counter));
+  t.keys.set(ROTATE, rotate_key(t.counter));
+  t.model.next_id = t.counter.next;
+
+  t.hold_key(2);
+  Value plan = t.propose(-1, Value(), {4, 4}, true);
+  EXPECT_EQ(plan.get("op"), Value("contact"));
+  EXPECT_FALSE(plan.has("source"));
+  EXPECT_GE(node_id(plan.get("root").get("node")), t.model.next_id);
+
+  t.hold_key(ROTATE);
+  EXPECT_EQ(t.propose(-1, Value(), {4, 4}, true), Value::map());
+  Value two = joined_by(digit(1, t.counter), PLUS, digit(1, t.counter), t.counter);
+  std::int64_t id = t.put(two, {0, 0});
+  // A turn acts on the whole construction, whichever of its blocks is under the pointer.
+  std::int64_t block = node_id(two.get("parts").at(0).get("node"));
+  plan = t.propose(-1, t.body(block), {0, 0}, true);
+  EXPECT_EQ(plan.get("op"), Value("contact"));
+  EXPECT_EQ(plan.get("target"), Value(id));
+  EXPECT_EQ(node_id(plan.get("root").get("node")), id);
+  EXPECT_TRUE(plan.get("paint").as_bool());
+  EXPECT_FALSE(plan.has("source"));
+}
+
+TEST(ProposalKeys, AKeyDroppedOnAWaitingSignStandsLeftOfIt) {
+  Gesture t;
+  std::int64_t sign = t.put(seam(TIMES, t.counter), {2, 2});
+  t.keys.set(3, digit(3, t.counter));
+  t.model.next_id = t.counter.next;
+  t.hold_key(3);
+  Value plan = t.propose(-1, t.body(sign), {2, 2}, true);
+  EXPECT_EQ(plan.get("op"), Value("contact"));
+  EXPECT_EQ(plan.get("target"), Value(sign));
+  EXPECT_TRUE(is_group(plan.get("root").get("node")));
+}
+
+TEST(ProposalKeys, StopKeyFreezesAMotionAtItsPhase) {
+  Gesture t;
+  Value motion = Value::map({{"path", Value::list({Value::list({0.0, 0.0}),
+                                                     Value::list({1.0, 0.0})})},
+                             {"period", 1.0}, {"epoch", FakeClock::START_WALL - 0.5},
+                             {"phase", 0.0}, {"since", 7}});
+  std::int64_t id = t.put(digit(1, t.counter).with("motion", motion), {0, 0});
+  t.grab = Value::map({{"definition", Value::map({{"id", 63}, {"stop", true}})}, {"slot", STOP}});
+  Value plan = t.propose(-1, t.body(id), {0, 0}, true);
+  EXPECT_EQ(plan.get("op"), Value("contact"));
+  EXPECT_EQ(plan.get("target"), Value(id));
+  const Value& now = plan.get("root").get("node").get("motion");
+  EXPECT_TRUE(now.get("paused").as_bool());
+  EXPECT_DOUBLE_EQ(now.get("phase").as_real(), 0.5);
+  EXPECT_DOUBLE_EQ(now.get("epoch").as_real(), FakeClock::START_WALL);
+  EXPECT_FALSE(now.has("since"));
+
+  // A construction without a motion has nothing to stop; the record key picks its root.
+  std::int64_t still = t.put(digit(1, t.counter), {4, 0});
+  EXPECT_EQ(t.propose(-1, t.body(still), {4, 0}, true), Value::map());
+  t.grab = Value::map({{"definition", Value::map({{"id", 64}, {"record", true}})}, {"slot", RECORD}});
+  EXPECT_EQ(t.propose(-1, t.body(still), {4, 0}, true),
+            Value::map({{"op", "record"}, {"target", still}}));
+}
+
+TEST(ProposalKeys, ChallengeKeyLaysItsItemsOut) {
+  Gesture t;
+  Value challenge = Value::map(
+      {{"cars", Value::list({2, 3})},
+       {"pieces", Value::list({Value::list({1, 0}), 4, 5})},
+       {"goal", Value::map({{"moving", 1}})}});
+  t.grab = Value::map({{"definition", Value::map({{"id", 0}, {"challenge", challenge}})},
+                       {"slot", 21}});
+  Value plan = t.propose(-1, Value(), {1, 1}, true);
+  EXPECT_EQ(plan.get("op"), Value("separation"));
+  EXPECT_FALSE(plan.has("source"));
+  const Value& parts = plan.get("parts");
+  ASSERT_EQ(parts.size(), 4u);  // two cars, two loose pieces
+  int goals = 0, moving_goals = 0;
+  for (const Value& p : parts.items()) {
+    goals += p.get("node").get("goal").as_bool() ? 1 : 0;
+    moving_goals += moves(p.get("node")) ? 1 : 0;
+  }
+  EXPECT_EQ(goals, 3);  // the cars and the first loose piece
+  EXPECT_EQ(moving_goals, 1);
+  // The car holding a carriage is painted as one; the wanted row stands above the pieces.
+  EXPECT_TRUE(parts.at(0).get("node").has("surface"));
+  EXPECT_FALSE(parts.at(1).get("node").has("surface"));
+  EXPECT_LT(parts.at(0).get("pos").as_vec2().y, parts.at(2).get("pos").as_vec2().y);
+  EXPECT_GE(plan.get("next_id").as_int(), t.model.next_id);
+}
+
+TEST(ProposalKeys, ADrawnStrokeBecomesAChainOfBlocks) {
+  Gesture t;
+  Value cells = Value::list({Value::list({0, 0}), Value::list({1, 0}), Value::list({1, 1})});
+  t.grab = Value::map({{"definition", Value::map({{"id", 65}, {"shape", "path"}})},
+                       {"slot", SHAPES + 3},
+                       {"stroke", Value::map({{"cells", cells}, {"center", Vec2{2, 2}}})}});
+  Value plan = t.propose(-1, Value(), {3, 3}, true);
+  EXPECT_EQ(plan.get("op"), Value("contact"));
+  const Value& node = plan.get("root").get("node");
+  EXPECT_EQ(shape_cells(node).size(), 3u);
+  EXPECT_EQ(node.get("surface").get("shape"), Value("path"));
+  t.grab.set("stroke", Value::map({{"cells", Value::list({Value::list({0, 0})})},
+                                   {"center", Vec2{2, 2}}}));
+  EXPECT_EQ(t.propose(-1, Value(), {3, 3}, true), Value::map());
+}
+
+// ---- group results -----------------------------------------------------------------
+
+TEST(ProposalResults, ADivisionIsDealtOutASumCarriedClosed) {
+  Gesture t;
+  Value division = joined_by(digit(6, t.counter), DIVIDE, digit(2, t.counter), t.counter);
+  std::int64_t id = t.put(division, {0, 0});
+  t.grab = Value::map({{"definition", digit(3, t.counter)}, {"result_source", id}});
+  t.model.next_id = t.counter.next;
+  Value plan = t.propose(-1, Value(), {0, 5}, true);
+  EXPECT_EQ(plan.get("op"), Value("separation"));
+  EXPECT_EQ(plan.get("source"), Value(id));
+
+  Gesture s;
+  Value sum = joined_by(digit(2, s.counter), PLUS, digit(3, s.counter), s.counter);
+  std::int64_t sid = s.put(sum, {0, 0});
+  s.grab = Value::map({{"definition", digit(5, s.counter)}, {"result_source", sid}});
+  s.model.next_id = s.counter.next;
+  plan = s.propose(-1, Value(), {0, 5}, true);
+  EXPECT_EQ(plan.get("op"), Value("contact"));
+  EXPECT_EQ(plan.get("source"), Value(sid));
+  EXPECT_TRUE(plan.get("closed").get(sid).as_bool());
+  EXPECT_EQ(s.propose(-1, Value(), {0, 5}, false), Value::map());
+}
+
+// ---- pulling and putting together --------------------------------------------------
+
+TEST(ProposalBoard, AnEndBlockPulledAwayFromItsSeamComesOff) {
+  Gesture t;
+  Value chain = joined_by(joined_by(digit(1, t.counter), PLUS, digit(1, t.counter), t.counter),
+                          TIMES, digit(1, t.counter), t.counter);
+  std::int64_t id = t.put(chain, {0, 0});
+  Value last = chain.get("parts").at(chain.get("parts").size() - 1).get("node");
+  t.hold_body(node_id(last));
+  Value plan = t.propose(-1, Value(), {2, 0.2}, true);
+  EXPECT_EQ(plan.get("op"), Value("separation"));
+  EXPECT_EQ(plan.get("source"), Value(id));
+  EXPECT_NE(t.grab.get("pull").as_int(), 0);
+  EXPECT_EQ(t.grab.get("held").as_int(), node_id(last));
+
+  // Dragged across the seam's axis it does not pull: the whole construction moves.
+  t.hold_body(node_id(last));
+  plan = t.propose(-1, Value(), {0.2, 3}, true);
+  EXPECT_EQ(t.grab.get("pull"), Value(0));
+  EXPECT_EQ(plan.get("op"), Value("contact"));
+  EXPECT_EQ(plan.get("source"), Value(id));
+}
+
+TEST(ProposalBoard, TwoPartsOfOneRootPutTogetherFoldTheirSeam) {
+  Gesture t;
+  Value left = digit(1, t.counter), right = digit(1, t.counter);
+  Value sum = joined_by(left, PLUS, right, t.counter);
+  std::int64_t id = t.put(sum, {0, 0});
+  t.hold_body(node_id(left));
+  Value plan = t.propose(-1, t.body(node_id(right)), {1, 0}, true);
+  EXPECT_EQ(plan.get("op"), Value("exposure"));
+  EXPECT_EQ(plan.get("source"), Value(id));
 }
 
 // ---- node look-ups -----------------------------------------------------------------
