@@ -43,8 +43,7 @@ Value deletion_plan(Working& w, const Value& g);
 
 // A material or shape n repainting the key in `slot` ("keys" fields) or acting on the body
 // g; `allow_source` lets it repaint the gesture's own source slot and act on its own root.
-Value paint_plan(Working& w, const Value& n, std::int64_t slot, const Value& g,
-                 bool allow_source);
+Value paint_plan(Working& w, const Value& n, std::int64_t slot, const Value& g, bool allow_source);
 // n acting on the construction under the pointer, changed in place (`paint` true).
 Value acted(Working& w, const Value& n, const Value& g);
 // n set 0.5 to the left of a lone operator waiting on the board; `id` is n's own root, or

@@ -19,10 +19,10 @@ namespace {
 struct Drop {
   Working& w;
   const Pointer& p;
-  const Value& n;           // the held node
-  bool key = false;         // the gesture carries a definition, not a board body
+  const Value& n;            // the held node
+  bool key = false;          // the gesture carries a definition, not a board body
   std::int64_t source = -1;  // the slot it started on, or -1
-  Value target;             // the key under the pointer, or empty
+  Value target;              // the key under the pointer, or empty
 };
 
 bool owns(const Working& w, std::int64_t slot) {
@@ -31,7 +31,9 @@ bool owns(const Working& w, std::int64_t slot) {
   return slot >= w.context.get("given").as_int();
 }
 
-Value toggled_goal(const Value& n) { return n.has("goal") ? n.without("goal") : n.with("goal", true); }
+Value toggled_goal(const Value& n) {
+  return n.has("goal") ? n.without("goal") : n.with("goal", true);
+}
 
 Value kept_in_free_slot(const Working& w, const Value& definition) {
   std::vector<std::int64_t> free = free_slots(w.keys);
@@ -49,8 +51,8 @@ Value drawn(Working& w, const Value& stroke, const Value& n) {
   Value node = built.at(0).get("node");
   if (node.size() == 0) return Value::map();
   if (n.size() != 0) node = painted(node, n);
-  Value plan = placement(w.model, node, stroke.get("center").as_vec2(), area_of(w),
-                         folded_copy(w), counter.next);
+  Value plan = placement(w.model, node, stroke.get("center").as_vec2(), area_of(w), folded_copy(w),
+                         counter.next);
   return tag(plan, "contact");
 }
 
@@ -63,8 +65,8 @@ std::optional<Value> flagged_or_offered(const Drop& d) {
     return Value::map(
         {{"op", "keys"}, {"paint_key", d.p.slot}, {"definition", toggled_goal(d.target)}});
   }
-  if (d.target.has("challenge") && !n.has("challenge") && !n.has("collection") &&
-      !n.has("share") && !n.has("import"))
+  if (d.target.has("challenge") && !n.has("challenge") && !n.has("collection") && !n.has("share") &&
+      !n.has("import"))
     return tag(offered(d.w.keys, d.p.slot, n, d.w.context.get("earned")), "keys");
   return std::nullopt;
 }
@@ -159,9 +161,8 @@ Value challenge_items(Working& w, const Value& challenge, Vec2 at) {
   const Value& cars = challenge.get("cars");
   std::vector<Value> wanted;
   for (const Value& car : cars.items())
-    wanted.push_back(car.is_map() && car.has("shape")
-                         ? Value::map({{"shape", car.get("shape")}})
-                         : Value::map({{"q", car}}));
+    wanted.push_back(car.is_map() && car.has("shape") ? Value::map({{"shape", car.get("shape")}})
+                                                      : Value::map({{"q", car}}));
   Value others = Value::list();
   for (const Value& piece : challenge.get("pieces").items()) {
     if (piece.is_list()) {
@@ -230,7 +231,8 @@ Value recorded_or_stopped(Working& w, const Pointer& p, const Value& n) {
   if (!subject.has("motion")) subject = root;
   double now = w.clock.wall_seconds();
   Value next = motion.without("since");
-  next.set("phase", motion_phase(motion, now, static_cast<double>(w.clock.monotonic_ms()) / 1000.0));
+  next.set("phase",
+           motion_phase(motion, now, static_cast<double>(w.clock.monotonic_ms()) / 1000.0));
   next.set("epoch", now);
   next.set("paused", !motion.get("paused").as_bool());
   Value changed = with_property(root, node_id(subject), "motion", next);
@@ -254,8 +256,8 @@ Value key_over_board(Working& w, const Pointer& p, const Value& n) {
 
 std::optional<Value> key_dropped(Working& w, const Pointer& p, const Value& n) {
   const Value& grab = w.grab;
-  Drop d{w, p, n, grab.has("definition"), source_slot(w),
-         p.slot >= 0 ? w.keys.get(p.slot) : Value()};
+  Drop d{
+      w, p, n, grab.has("definition"), source_slot(w), p.slot >= 0 ? w.keys.get(p.slot) : Value()};
   bool sandbox = in_sandbox(w);
   bool on_delete = p.slot == deletion_slot(w.screen_mode);
   bool other_filled = p.slot >= 0 && p.slot != d.source && d.target.size() != 0;
@@ -265,8 +267,7 @@ std::optional<Value> key_dropped(Working& w, const Pointer& p, const Value& n) {
     return p.on_board ? tag(deletion_plan(w, p.g), "remove") : Value::map();
   if (on_delete && d.key && owns(w, d.source))
     return Value::map({{"op", "keys"}, {"forget", d.source}});
-  if (on_delete && grab.has("entry"))
-    return tag(deletion_plan(w, grab.get("entry")), "remove");
+  if (on_delete && grab.has("entry")) return tag(deletion_plan(w, grab.get("entry")), "remove");
   if (sandbox && d.key && other_filled && saved_slot(p.slot))
     if (std::optional<Value> plan = flagged_or_offered(d)) return *plan;
   Rect machine = w.context.get("machine").as_rect();
@@ -311,12 +312,12 @@ std::optional<Value> key_dropped(Working& w, const Pointer& p, const Value& n) {
       if (p.g.size() == 0) return Value::map();
       Value r = w.model.root(p.g.get("root").as_int());
       if (r.size() == 0) return Value::map();
-      return tag(Value::map({{"root", placed_node(toggled_goal(r.get("node")),
-                                                   r.get("pos").as_vec2())},
-                             {"target", node_id(r.get("node"))},
-                             {"closed", folded_copy(w)},
-                             {"next_id", w.model.next_id}}),
-                 "contact");
+      return tag(
+          Value::map({{"root", placed_node(toggled_goal(r.get("node")), r.get("pos").as_vec2())},
+                      {"target", node_id(r.get("node"))},
+                      {"closed", folded_copy(w)},
+                      {"next_id", w.model.next_id}}),
+          "contact");
     }
     if (n.has("challenge") && sandbox && p.on_board)
       return challenge_items(w, n.get("challenge"), p.at);

@@ -69,8 +69,7 @@ Value deletion_plan(Working& w, const Value& g) {
 
 // ---- keys acting and placed --------------------------------------------------------
 
-Value paint_plan(Working& w, const Value& n, std::int64_t slot, const Value& g,
-                 bool allow_source) {
+Value paint_plan(Working& w, const Value& n, std::int64_t slot, const Value& g, bool allow_source) {
   if (n.size() == 0 || !(material_key(w, n) || n.has("shape"))) return Value::map();
   const Value& key = slot >= 0 ? w.keys.get(slot) : empty_value();
   if (key.size() != 0 && (slot != source_slot(w) || allow_source)) {
@@ -90,13 +89,11 @@ Value acted(Working& w, const Value& n, const Value& g) {
   if (r.size() == 0) return Value::map();
   const Value& root = r.get("node");
   const Value& shape = n.get("shape");
-  bool local = moving(n) || (shape.present() && shape.as_string() != "path") ||
-               material_key(w, n);
+  bool local = moving(n) || (shape.present() && shape.as_string() != "path") || material_key(w, n);
   bool open = is_group(root) && !exposure_closed(root_id, w.model.folded, false);
   const Value& addressed = g.get("node");
   Value subject = root;
-  if (local && open && !g.get("seam").as_bool() && !is_operator(addressed) &&
-      addressed.size() != 0)
+  if (local && open && !g.get("seam").as_bool() && !is_operator(addressed) && addressed.size() != 0)
     subject = addressed;
   if (!acts(w.model, n, subject)) return Value::map();
   Counter counter{w.model.next_id};
@@ -105,13 +102,13 @@ Value acted(Working& w, const Value& n, const Value& g) {
   if (now.size() == 0 || now == subject) return Value::map();
   Value closed = folded_copy(w);
   for (const Value& id : compact.items()) closed.set(id.as_int(), true);
-  return Value::map({{"root", placed_node(swapped(root, node_id(subject), now),
-                                          r.get("pos").as_vec2())},
-                     {"target", root_id},
-                     {"closed", closed},
-                     {"next_id", counter.next},
-                     {"paint", true},
-                     {"part", node_id(now)}});
+  return Value::map(
+      {{"root", placed_node(swapped(root, node_id(subject), now), r.get("pos").as_vec2())},
+       {"target", root_id},
+       {"closed", closed},
+       {"next_id", counter.next},
+       {"paint", true},
+       {"part", node_id(now)}});
 }
 
 Value waiting_sign(Working& w, const Value& n, const Value& g, std::int64_t id) {
@@ -130,8 +127,7 @@ Value key_placement(Working& w, const Value& n, const Value& g, Vec2 at) {
   Counter counter{w.model.next_id};
   Value copy = instantiate(n, counter);
   Value closed = folded_copy(w);
-  if (is_group(copy) && complete(copy) &&
-      copy.get("surface").get("shape").as_string() != "path")
+  if (is_group(copy) && complete(copy) && copy.get("surface").get("shape").as_string() != "path")
     closed.set(node_id(copy), true);
   Value plan = put_to(w, copy, 0, g, closed, counter.next);
   if (plan.size() == 0)
@@ -188,8 +184,8 @@ Value put_together(Working& w, const Value& r, const Value& body, const Value& g
   if (g.size() == 0 || g.get("root").as_int() != root_id) return Value::map();
   const Value& a = body.get("node");
   const Value& b = g.get("node");
-  if (body.get("seam").as_bool() || g.get("seam").as_bool() || is_operator(a) ||
-      is_operator(b) || node_id(a) == node_id(b) || shaped_bay(w))
+  if (body.get("seam").as_bool() || g.get("seam").as_bool() || is_operator(a) || is_operator(b) ||
+      node_id(a) == node_id(b) || shaped_bay(w))
     return Value::map();
   Value scope = innermost_scope(r, node_id(a));
   if (scope.size() == 0) return Value::map();

@@ -73,9 +73,8 @@ Value tapped(Working& w, const Pointer& p, const Value& n) {
       if (challenge.size() == 0) return Value::map();
       return kept_in_free_slot(w, Value::map({{"id", 0}, {"challenge", challenge}}));
     }
-    return Value::map({{"op", "access"},
-                       {"selected_key", source},
-                       {"armed", is_material(observe(w.model, n))}});
+    return Value::map(
+        {{"op", "access"}, {"selected_key", source}, {"armed", is_material(observe(w.model, n))}});
   }
   if (grab.has("empty_tap")) {
     Value plan = key_placement(w, n, p.g, p.at);

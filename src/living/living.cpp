@@ -4,8 +4,8 @@
 
 namespace tabrilo {
 
-Value Living::propose(const Model&, const Value&, Value&, const Value&, std::int64_t,
-                      const Value&, Vec2, bool, bool) {
+Value Living::propose(const Model&, const Value&, Value&, const Value&, std::int64_t, const Value&,
+                      Vec2, bool, bool) {
   return Value::map();
 }
 

@@ -52,8 +52,12 @@ struct Gesture {
     return Value();
   }
   Value propose(std::int64_t slot, const Value& g, Vec2 at, bool on_board, bool tap = false) {
-    Value ctx = Value::map({{"area", AREA}, {"geometry", geometry()}, {"start", Vec2{}},
-                            {"selected", 0}, {"recording", 0}, {"given", 0}});
+    Value ctx = Value::map({{"area", AREA},
+                            {"geometry", geometry()},
+                            {"start", Vec2{}},
+                            {"selected", 0},
+                            {"recording", 0},
+                            {"given", 0}});
     for (const MapEntry& e : context.entries()) ctx.set(e.key, e.value);
     ctx.set("mode", mode);
     Working w{model, keys, grab, ctx, mode, clock};
@@ -81,16 +85,17 @@ TEST(ProposalTaps, KeysOpenPlayImportOrSelect) {
   t.keys.set(21, Value::map({{"id", 0}, {"collection", Value::map({{0, digit(2, t.counter)}})}}));
   t.keys.set(22, Value::map({{"id", 0}, {"challenge", Value::map()}}));
   t.keys.set(IMPORT, Value::map({{"id", 50}, {"import", true}}));
-  t.keys.set(FIRST_MATERIAL, Value::map({{"id", 51}, {"rgb", Value::list({Value::list({1, 1}),
-      Value::list({0, 1}), Value::list({0, 1})})}}));
+  t.keys.set(
+      FIRST_MATERIAL,
+      Value::map(
+          {{"id", 51},
+           {"rgb", Value::list({Value::list({1, 1}), Value::list({0, 1}), Value::list({0, 1})})}}));
   t.keys.set(3, digit(3, t.counter));
 
   t.hold_key(21);
-  EXPECT_EQ(t.propose(21, Value(), {}, false, true),
-            Value::map({{"op", "open"}, {"slot", 21}}));
+  EXPECT_EQ(t.propose(21, Value(), {}, false, true), Value::map({{"op", "open"}, {"slot", 21}}));
   t.hold_key(22);
-  EXPECT_EQ(t.propose(22, Value(), {}, false, true),
-            Value::map({{"op", "play"}, {"slot", 22}}));
+  EXPECT_EQ(t.propose(22, Value(), {}, false, true), Value::map({{"op", "play"}, {"slot", 22}}));
   t.hold_key(FIRST_MATERIAL);
   EXPECT_EQ(t.propose(FIRST_MATERIAL, Value(), {}, false, true),
             Value::map({{"op", "access"}, {"selected_key", FIRST_MATERIAL}, {"armed", true}}));
@@ -258,9 +263,11 @@ TEST(ProposalTray, RetainSwapsOutsideTheSandboxAndCopiesFromThePalette) {
   s.keys.set(0, digit(1, s.counter));
   s.keys.set(3, digit(3, s.counter));
   s.hold_key(3);
-  EXPECT_EQ(s.propose(6, Value(), {}, false),
-            Value::map({{"op", "keys"}, {"retain", 6}, {"definition", s.keys.get(3)},
-                        {"swap", 3}, {"prior", Value::map()}}));
+  EXPECT_EQ(s.propose(6, Value(), {}, false), Value::map({{"op", "keys"},
+                                                          {"retain", 6},
+                                                          {"definition", s.keys.get(3)},
+                                                          {"swap", 3},
+                                                          {"prior", Value::map()}}));
   // Nothing moves into or out of a given slot.
   EXPECT_EQ(s.propose(0, Value(), {}, false).get("retain"), Value());
   s.hold_key(0);
@@ -349,9 +356,9 @@ TEST(ProposalBoard, DeleteToolRemovesTheBodyUnderThePointer) {
 
 TEST(ProposalBoard, APaintedConstructionOnAKeyRepaintsTheKey) {
   Gesture t;
-  Value red = Value::map({{"id", _next(t.counter)},
-                          {"rgb", Value::list({Value::list({1, 1}), Value::list({0, 1}),
-                                               Value::list({0, 1})})}});
+  Value red = Value::map(
+      {{"id", _next(t.counter)},
+       {"rgb", Value::list({Value::list({1, 1}), Value::list({0, 1}), Value::list({0, 1})})}});
   std::int64_t id = t.put(red, {0, 0});
   t.keys.set(21, digit(3, t.counter));
   t.keys.set(3, digit(3, t.counter));
@@ -375,9 +382,10 @@ TEST(ProposalKeys, FlagTogglesGoalOnToolKeysAndBoardRoots) {
   t.keys.set(21, rotate_key(t.counter));
   t.keys.set(22, digit(3, t.counter));
   t.hold_key(FLAG);
-  EXPECT_EQ(t.propose(21, Value(), {}, false),
-            Value::map({{"op", "keys"}, {"paint_key", 21},
-                        {"definition", t.keys.get(21).with("goal", true)}}));
+  EXPECT_EQ(
+      t.propose(21, Value(), {}, false),
+      Value::map(
+          {{"op", "keys"}, {"paint_key", 21}, {"definition", t.keys.get(21).with("goal", true)}}));
   EXPECT_EQ(t.propose(22, Value(), {}, false), Value::map());
   t.keys.set(21, t.keys.get(21).with("goal", true));
   EXPECT_FALSE(t.propose(21, Value(), {}, false).get("definition").has("goal"));
@@ -442,10 +450,12 @@ TEST(ProposalKeys, AKeyDroppedOnAWaitingSignStandsLeftOfIt) {
 
 TEST(ProposalKeys, StopKeyFreezesAMotionAtItsPhase) {
   Gesture t;
-  Value motion = Value::map({{"path", Value::list({Value::list({0.0, 0.0}),
-                                                     Value::list({1.0, 0.0})})},
-                             {"period", 1.0}, {"epoch", FakeClock::START_WALL - 0.5},
-                             {"phase", 0.0}, {"since", 7}});
+  Value motion =
+      Value::map({{"path", Value::list({Value::list({0.0, 0.0}), Value::list({1.0, 0.0})})},
+                  {"period", 1.0},
+                  {"epoch", FakeClock::START_WALL - 0.5},
+                  {"phase", 0.0},
+                  {"since", 7}});
   std::int64_t id = t.put(digit(1, t.counter).with("motion", motion), {0, 0});
   t.grab = Value::map({{"definition", Value::map({{"id", 63}, {"stop", true}})}, {"slot", STOP}});
   Value plan = t.propose(-1, t.body(id), {0, 0}, true);
@@ -460,19 +470,19 @@ TEST(ProposalKeys, StopKeyFreezesAMotionAtItsPhase) {
   // A construction without a motion has nothing to stop; the record key picks its root.
   std::int64_t still = t.put(digit(1, t.counter), {4, 0});
   EXPECT_EQ(t.propose(-1, t.body(still), {4, 0}, true), Value::map());
-  t.grab = Value::map({{"definition", Value::map({{"id", 64}, {"record", true}})}, {"slot", RECORD}});
+  t.grab =
+      Value::map({{"definition", Value::map({{"id", 64}, {"record", true}})}, {"slot", RECORD}});
   EXPECT_EQ(t.propose(-1, t.body(still), {4, 0}, true),
             Value::map({{"op", "record"}, {"target", still}}));
 }
 
 TEST(ProposalKeys, ChallengeKeyLaysItsItemsOut) {
   Gesture t;
-  Value challenge = Value::map(
-      {{"cars", Value::list({2, 3})},
-       {"pieces", Value::list({Value::list({1, 0}), 4, 5})},
-       {"goal", Value::map({{"moving", 1}})}});
-  t.grab = Value::map({{"definition", Value::map({{"id", 0}, {"challenge", challenge}})},
-                       {"slot", 21}});
+  Value challenge = Value::map({{"cars", Value::list({2, 3})},
+                                {"pieces", Value::list({Value::list({1, 0}), 4, 5})},
+                                {"goal", Value::map({{"moving", 1}})}});
+  t.grab =
+      Value::map({{"definition", Value::map({{"id", 0}, {"challenge", challenge}})}, {"slot", 21}});
   Value plan = t.propose(-1, Value(), {1, 1}, true);
   EXPECT_EQ(plan.get("op"), Value("separation"));
   EXPECT_FALSE(plan.has("source"));
@@ -503,8 +513,8 @@ TEST(ProposalKeys, ADrawnStrokeBecomesAChainOfBlocks) {
   const Value& node = plan.get("root").get("node");
   EXPECT_EQ(shape_cells(node).size(), 3u);
   EXPECT_EQ(node.get("surface").get("shape"), Value("path"));
-  t.grab.set("stroke", Value::map({{"cells", Value::list({Value::list({0, 0})})},
-                                   {"center", Vec2{2, 2}}}));
+  t.grab.set("stroke",
+             Value::map({{"cells", Value::list({Value::list({0, 0})})}, {"center", Vec2{2, 2}}}));
   EXPECT_EQ(t.propose(-1, Value(), {3, 3}, true), Value::map());
 }
 
