@@ -46,15 +46,26 @@ Value with_steps(Value n, const Value& extra) {
   return n;
 }
 
-void unroll_into(const Value& n, Value& out) {
+// False once the list would pass UNROLL_LIMIT steps.
+bool unroll_into(const Value& n, Value& out) {
   for (const Value& step : n.get("acts").items()) {
-    if (waiting(step)) return;
+    if (waiting(step)) return true;
     if (!step.has("times")) {
+      if (out.size() >= UNROLL_LIMIT) return false;
       out.push(step);
       continue;
     }
-    for (std::int64_t i = 0, k = step.get("times").as_int(); i < k; ++i) unroll_into(step, out);
+    // One pass is unrolled once and then repeated, so a huge count over no steps is free.
+    Value once = Value::list();
+    if (!unroll_into(step, once)) return false;
+    std::int64_t k = step.get("times").as_int();
+    if (once.size() == 0 || k <= 0) continue;
+    std::size_t room = out.size() < UNROLL_LIMIT ? UNROLL_LIMIT - out.size() : 0;
+    if (static_cast<std::uint64_t>(k) > room / once.size()) return false;
+    for (std::int64_t i = 0; i < k; ++i)
+      for (const Value& s : once.items()) out.push(s);
   }
+  return true;
 }
 
 // The motion of t set to m from `now`, or extended by m's path.
@@ -97,6 +108,7 @@ bool turning(const Value& n) {
   for (const Value& s : n.get("acts").items())
     if (s.get("times").as_int() < 0) return false;
   Value list = unrolled(n);
+  if (!list.is_list()) return false;
   return std::all_of(list.items().begin(), list.items().end(),
                      [](const Value& s) { return is_transform(s); });
 }
@@ -128,7 +140,7 @@ std::int64_t occurrences(const Value& n, std::int64_t variable) {
 
 Value unrolled(const Value& n) {
   Value out = Value::list();
-  unroll_into(n, out);
+  if (!unroll_into(n, out)) return {};
   return out;
 }
 
@@ -195,6 +207,7 @@ Value act(Model& model, const Value& a, const Value& t_in, Counter& counter, con
       return with_steps(t, Value::list({a}));
     if (a.has("times")) {
       Value list = unrolled(Value::map({{"acts", Value::list({a})}}));
+      if (!list.is_list()) return {};
       for (const Value& step : list.items()) {
         t = act(model, step, t, counter, clock, compact);
         if (t.is_empty()) return {};
@@ -320,6 +333,7 @@ Value carried(Model& model, const Value& x, const Value& occurrence, Counter& co
     result = occurrence;
     Value compact = Value::list();
     Value list = unrolled(x);
+    if (!list.is_list()) return {};
     for (const Value& step : list.items()) {
       result = act(model, step, result, counter, clock, compact);
       if (result.is_empty()) return {};

@@ -42,7 +42,11 @@ bool participates(const Value& n);
 Value variables(const Value& n, Value out = Value::map());
 // How many variable nodes with this number the tree holds.
 std::int64_t occurrences(const Value& n, std::int64_t variable);
-// The node's steps with repetitions expanded, up to the first waiting step.
+// Nested counts multiply (four nested repeats of 64 are sixteen million steps) and share
+// codes may carry any count, so an unrolling longer than this has no result.
+inline constexpr std::size_t UNROLL_LIMIT = 4096;
+// The node's steps with repetitions expanded, up to the first waiting step; the empty
+// value (no list) past UNROLL_LIMIT steps.
 Value unrolled(const Value& n);
 // The steps from the first waiting one to the end (an empty list when none waits).
 Value pending(const Value& n);

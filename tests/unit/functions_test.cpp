@@ -177,6 +177,21 @@ TEST_F(Functions, UnrolledAndPendingSteps) {
   EXPECT_EQ(pending(n), Value::list({later, turn}));
   Value none = Value::map({{"id", _next(c)}, {"times", 0}, {"acts", Value::list({turn})}});
   EXPECT_EQ(unrolled(Value::map({{"acts", Value::list({none, turn})}})), Value::list({turn}));
+  // Counts multiply through nesting: past the limit there is no unrolling at all, and a
+  // huge count over no steps costs nothing.
+  Value deep = turn;
+  for (int level = 0; level < 4; ++level)
+    deep = Value::map({{"id", _next(c)}, {"times", 64}, {"acts", Value::list({deep})}});
+  EXPECT_TRUE(unrolled(Value::map({{"acts", Value::list({deep})}})).is_empty());
+  EXPECT_FALSE(turning(variable(c).with("acts", Value::list({deep}))));
+  EXPECT_TRUE(apply(variable(c).with("acts", Value::list({deep})), block(c)).get("node").is_empty());
+  Value hollow = Value::map({{"id", _next(c)}, {"times", std::int64_t{1} << 60}, {"acts", Value::list()}});
+  EXPECT_EQ(unrolled(Value::map({{"acts", Value::list({hollow, turn})}})), Value::list({turn}));
+  Value two_levels = Value::map({{"id", _next(c)}, {"times", 64},
+                                 {"acts", Value::list({Value::map({{"id", _next(c)}, {"times", 64},
+                                                                   {"acts", Value::list({turn})}})})}});
+  EXPECT_EQ(unrolled(Value::map({{"acts", Value::list({two_levels})}})).size(), 4096u);
+
   Value nested = Value::map({{"id", _next(c)}, {"times", 2}, {"acts", Value::list({later})}});
   EXPECT_TRUE(waiting(nested)) << "a step waits when one of its own steps does";
 
