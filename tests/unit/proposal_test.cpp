@@ -137,6 +137,35 @@ TEST(ProposalTaps, DeleteSlotTapDoesNothingAndALivingWorldProposesNothingYet) {
   EXPECT_EQ(t.propose(3, Value(), {}, false, true), Value::map());
 }
 
+TEST(ProposalTaps, AnArmedMaterialPaintsTheTappedKeyOrBody) {
+  Gesture t;
+  Value red = Value::map(
+      {{"id", _next(t.counter)},
+       {"rgb", Value::list({Value::list({1, 1}), Value::list({0, 1}), Value::list({0, 1})})}});
+  t.keys.set(3, digit(3, t.counter));
+  std::int64_t id = t.put(digit(1, t.counter), {0, 0});
+  t.grab = Value::map(
+      {{"definition", t.keys.get(3)}, {"slot", 3}, {"paint_key_on_tap", 3}, {"tap_material", red}});
+  Value plan = t.propose(3, Value(), {}, false, true);
+  EXPECT_EQ(plan.get("op"), Value("keys"));
+  EXPECT_EQ(plan.get("paint_key"), Value(3));
+  EXPECT_TRUE(plan.get("definition").present());
+
+  t.hold_body(id);
+  t.grab.set("paint_on_tap", red);
+  plan = t.propose(-1, t.body(id), {0, 0}, true, true);
+  EXPECT_EQ(plan.get("op"), Value("contact"));
+  EXPECT_EQ(plan.get("target"), Value(id));
+  EXPECT_TRUE(plan.get("paint").as_bool());
+
+  // With a key selected, a tap on the empty board places a copy; off the area, it only
+  // disarms.
+  t.grab = Value::map({{"definition", t.keys.get(3)}, {"empty_tap", true}});
+  EXPECT_EQ(t.propose(-1, Value(), {4, 4}, true, true).get("op"), Value("contact"));
+  EXPECT_EQ(t.propose(-1, Value(), {40, 40}, true, true),
+            Value::map({{"op", "access"}, {"armed", false}}));
+}
+
 TEST(ProposalTaps, TapOnASeamFoldsItsScope) {
   Gesture t;
   Value sum = joined_by(digit(2, t.counter), PLUS, digit(3, t.counter), t.counter);
