@@ -1,0 +1,213 @@
+#include "session/save.h"
+
+#include "session/history.h"
+#include "admission/sharing.h"
+#include "value/serialize.h"
+
+namespace tabrilo {
+
+// ---- mode records ------------------------------------------------------------------
+
+ModeRecord* find_record(ModeRecords& sessions, std::string_view mode) {
+  for (auto& [id, record] : sessions)
+    if (id == mode) return &record;
+  return nullptr;
+}
+
+const ModeRecord* find_record(const ModeRecords& sessions, std::string_view mode) {
+  for (const auto& [id, record] : sessions)
+    if (id == mode) return &record;
+  return nullptr;
+}
+
+void remember(ModeRecords& sessions, std::string_view mode, ModeRecord record) {
+  if (ModeRecord* old = find_record(sessions, mode)) {
+    *old = std::move(record);
+    return;
+  }
+  sessions.emplace_back(std::string(mode), std::move(record));
+}
+
+bool forget(ModeRecords& sessions, std::string_view mode) {
+  for (auto it = sessions.begin(); it != sessions.end(); ++it) {
+    if (it->first == mode) {
+      sessions.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+// ---- loading -----------------------------------------------------------------------
+
+bool usable_progress(const Value& data) {
+  return data.is_map() && data.get("version").as_int(0) == SAVE_VERSION &&
+         data.get("sessions").is_map();
+}
+
+Value load(const Storage& storage, std::string_view name, SaveBook& book) {
+  if (!storage.exists(name)) return Value();
+  std::optional<std::string> bytes = storage.read(name);
+  if (bytes) {
+    Decoded d = deserialize(*bytes);
+    if (d.ok() && usable_progress(d.value)) {
+      book.written = serialize(d.value);
+      return d.value;
+    }
+  }
+  book.damaged.pending = true;
+  book.damaged.bytes = std::move(bytes);
+  return Value();
+}
+
+// ---- adopting ----------------------------------------------------------------------
+
+namespace {
+
+const Value& map_or_empty(const Value& v) {
+  static const Value empty = Value::map();
+  return v.is_map() ? v : empty;
+}
+
+ModeRecord mode_record(const Value& r, const Value& earned_tool) {
+  ModeRecord m;
+  m.model = model_of(r);
+  m.keys = r.get("keys");
+  m.page = r.get("page").as_int(0);
+  m.past = sound_history(r.get("past"));
+  m.future = sound_history(r.get("future"));
+  const Value& tested = r.get("tested_tool");
+  m.tested_tool = tested.is_map() ? tested : map_or_empty(earned_tool);
+  return m;
+}
+
+}  // namespace
+
+Adopted adopt(const Value& data, const Value& station_order) {
+  Adopted a;
+  a.solved = map_or_empty(data.get("solved"));
+  a.earned = map_or_empty(data.get("earned"));
+  a.granted = map_or_empty(data.get("granted"));
+  a.music_on = data.get("music").as_bool(true);
+  const Value& custom = data.get("custom");
+  if (custom.is_map() && custom.size() > 0 && sound_challenge(custom)) a.custom = custom;
+
+  const Value& stored = data.get("sessions");
+  auto take = [&](std::string_view id) {
+    const Value& r = stored.get(id);
+    if (holds_board(r)) remember(a.sessions, id, mode_record(r, a.earned.get(id)));
+  };
+  for (std::string_view id : {"world", "sandbox", "addition"}) take(id);
+  if (a.custom.size() > 0) take("custom");
+  for (const Value& id : station_order.items())
+    if (id.is_string()) take(id.as_string());
+
+  a.mode = std::string(data.get("mode").as_string("home"));
+  return a;
+}
+
+// ---- saving ------------------------------------------------------------------------
+
+Value file_record(const ModeRecord& record) {
+  return Value::map({{"roots", record.model.roots},
+                     {"folded", record.model.folded},
+                     {"next_id", record.model.next_id},
+                     {"keys", record.keys},
+                     {"page", record.page},
+                     {"past", record.past},
+                     {"future", record.future},
+                     {"tested_tool", record.tested_tool}});
+}
+
+Value progress_record(const Progress& progress) {
+  std::vector<MapEntry> sessions;
+  if (progress.sessions)
+    for (const auto& [id, record] : *progress.sessions)
+      sessions.push_back({Key(id), file_record(record)});
+  return Value::map({{"version", SAVE_VERSION},
+                     {"mode", progress.mode},
+                     {"sessions", Value::map(std::move(sessions))},
+                     {"solved", progress.solved},
+                     {"earned", progress.earned},
+                     {"granted", progress.granted},
+                     {"music", progress.music_on},
+                     {"custom", progress.custom.is_map() ? progress.custom : Value::map()}});
+}
+
+std::string standing(const Standing& s) {
+  return serialize(Value::list({s.mode, s.state, s.collection_slots, s.past, s.future,
+                                s.solved, s.earned, s.granted, s.tested_tool}));
+}
+
+HostProgress host_progress(std::string_view mode, bool playable, const Value& solved) {
+  HostProgress p;
+  if (playable) p.at = std::string(mode);
+  for (const MapEntry& e : solved.entries()) {
+    if (!e.key.is_string()) continue;
+    if (!p.finished.empty()) p.finished += ",";
+    p.finished += e.key.as_string();
+  }
+  return p;
+}
+
+namespace {
+
+void warn(const SaveOutlet& out, std::string_view message) {
+  if (out.warn) out.warn(message);
+}
+
+// Keeps a file that failed the checks beside it as "<name>.bad", once: its bytes when
+// they could be read, else the file itself moved aside. False when that failed, and the
+// file must not be replaced yet.
+bool keep_damaged(Storage& storage, const std::string& name, Damaged& damaged) {
+  if (!damaged.pending) return true;
+  const std::string bad = name + std::string(BAD_SUFFIX);
+  bool kept = damaged.bytes ? storage.write(bad, *damaged.bytes) && storage.flush(bad)
+                            : !storage.exists(name) || storage.rename(name, bad);
+  if (!kept) return false;
+  damaged = Damaged();
+  return true;
+}
+
+}  // namespace
+
+void save(const Value& record, std::string standing, bool playable, SaveBook& book,
+          const SaveOutlet& out) {
+  book.saved = serialize(record);
+  book.seal = std::move(standing);
+  if (out.browser && out.host) {
+    HostProgress p = host_progress(record.get("mode").as_string(), playable, record.get("solved"));
+    out.host->publish_progress(p.at, p.finished);
+  }
+  if (book.saved == book.written) return;
+
+  book.save_failed = true;
+  if (!out.storage) {
+    warn(out, SAVE_WARNING);
+    return;
+  }
+  Storage& storage = *out.storage;
+  const std::string temp = out.name + std::string(TEMP_SUFFIX);
+  if (!storage.write(temp, book.saved) || !storage.flush(temp)) {
+    warn(out, SAVE_WARNING);
+    return;
+  }
+  if (!keep_damaged(storage, out.name, book.damaged) || !storage.rename(temp, out.name)) {
+    warn(out, REPLACE_WARNING);
+    return;
+  }
+  book.written = book.saved;
+  book.save_failed = false;
+  if (out.browser) storage.persist();
+}
+
+// ---- guard -------------------------------------------------------------------------
+
+std::optional<Value> guard(const SaveBook& book, std::string_view standing) {
+  if (!book.seal || *book.seal == standing) return std::nullopt;
+  Decoded d = deserialize(book.saved);
+  if (!d.ok()) return std::nullopt;
+  return d.value;
+}
+
+}  // namespace tabrilo

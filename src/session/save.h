@@ -1,0 +1,166 @@
+// save.h: the progress file and the state guard.
+//
+// All progress lives in one serialized record in the data directory. Loading reads and
+// checks it; adopting turns it into the session's progress and mode records, dropping
+// whatever is broken record by record. Saving builds the record again, seals the
+// session's standing, and writes the file only when the bytes differ from what it holds:
+// through a temporary file, flushed, then renamed over it. A file that failed the checks
+// is kept beside it as "<name>.bad" before anything replaces it, so that a damaged file,
+// or one from a newer version, can still be recovered. The guard compares the standing
+// with the seal and hands back the saved record when something changed it from outside.
+//
+// Sections: names and messages · mode records · loading · adopting · saving · guard.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "model/toy_model.h"
+#include "platform/host.h"
+#include "platform/storage.h"
+#include "value/value.h"
+
+namespace tabrilo {
+
+// ---- names and messages ------------------------------------------------------------
+
+inline constexpr std::int64_t SAVE_VERSION = 2;
+inline constexpr std::string_view SAVE_FILE = "kalvenor-v2.save";
+inline constexpr std::string_view TEMP_SUFFIX = ".tmp";  // beside the file while writing
+inline constexpr std::string_view BAD_SUFFIX = ".bad";   // a file that failed the checks
+inline constexpr std::string_view SAVE_WARNING = "Could not save Tabrilo progress";
+inline constexpr std::string_view REPLACE_WARNING = "Could not replace Tabrilo progress";
+
+// Where warnings go (the platform's log).
+using Warn = std::function<void(std::string_view)>;
+
+// ---- mode records ------------------------------------------------------------------
+
+// The remembered state of one playable mode.
+struct ModeRecord {
+  Model model;                      // the board
+  Value keys = Value::map();        // the tray, every collection merged back
+  std::int64_t page = 0;            // the tray page, unclamped
+  Value past = Value::list();       // undo entries, oldest first
+  Value future = Value::list();     // redo entries
+  Value tested_tool = Value::map();  // the definition last tested, or an empty map
+};
+
+// Mode id -> record, in the order the modes were first stored.
+using ModeRecords = std::vector<std::pair<std::string, ModeRecord>>;
+
+ModeRecord* find_record(ModeRecords& sessions, std::string_view mode);
+const ModeRecord* find_record(const ModeRecords& sessions, std::string_view mode);
+// Stores the record of `mode`, in place when it has one, else at the end.
+void remember(ModeRecords& sessions, std::string_view mode, ModeRecord record);
+// Removes the record of `mode`; false when there was none.
+bool forget(ModeRecords& sessions, std::string_view mode);
+
+// ---- loading -----------------------------------------------------------------------
+
+// A progress file that failed the checks, waiting to be kept beside it.
+struct Damaged {
+  bool pending = false;                // the file is still to be kept
+  std::optional<std::string> bytes;    // its bytes; none when it could not be read
+};
+
+// What saving knows between calls.
+struct SaveBook {
+  std::string saved;                // bytes of the record built by the last save
+  std::optional<std::string> seal;  // the standing at the last save; none before it
+  std::string written;              // bytes the file holds as far as we know; empty if none
+  bool save_failed = false;         // a write started and has not yet succeeded
+  Damaged damaged;                  // the file to keep before the first replacement
+};
+
+// Whether a read value is a progress record of this version: a map whose `version` is
+// SAVE_VERSION (a missing one counts as 0) and whose `sessions` is a map.
+bool usable_progress(const Value& data);
+
+// Reads the file `name`: the record when it passes the checks (and `written` becomes its
+// bytes), else an empty value; a file that exists but fails is marked in `damaged`.
+Value load(const Storage& storage, std::string_view name, SaveBook& book);
+
+// ---- adopting ----------------------------------------------------------------------
+
+// The progress taken from a record, ready for the session to install.
+struct Adopted {
+  Value solved = Value::map();   // mode id -> true
+  Value earned = Value::map();   // station id -> tool definition
+  Value granted = Value::map();  // station id -> true
+  bool music_on = true;
+  Value custom = Value::map();   // the authored challenge for station "custom", or empty
+  ModeRecords sessions;          // the records that passed, in adoption order
+  std::string mode = "home";     // the stored mode; the session loads it when known
+};
+
+// The progress in `data`. Records are looked for under "world", "sandbox", "addition",
+// "custom" (only when the challenge passes its check) and the ids of `station_order`
+// (a list of strings), in that order; a record is taken when it holds a board.
+Adopted adopt(const Value& data, const Value& station_order);
+
+// ---- saving ------------------------------------------------------------------------
+
+// A mode record as the file holds it.
+Value file_record(const ModeRecord& record);
+
+// The record the file holds: `version`, `mode`, `sessions`, `solved`, `earned`,
+// `granted`, `music`, `custom` (the "custom" station, or an empty map).
+struct Progress {
+  std::string_view mode;
+  const ModeRecords* sessions = nullptr;
+  Value solved, earned, granted;
+  bool music_on = true;
+  Value custom;
+};
+Value progress_record(const Progress& progress);
+
+// What the guard watches: the serialized list [mode, construction state, slots of the
+// open collections, length of `past`, length of `future`, `solved`, `earned`, `granted`,
+// `tested_tool`].
+struct Standing {
+  std::string_view mode;
+  Value state;             // construction state with the merged tray (history.h)
+  Value collection_slots;  // list of the open collections' slots, outermost first
+  std::size_t past = 0;
+  std::size_t future = 0;
+  Value solved, earned, granted, tested_tool;
+};
+std::string standing(const Standing& s);
+
+// The host page's progress record: `at` the mode when playable, else ""; `finished` the
+// ids of `solved`, in order, joined with ",".
+struct HostProgress {
+  std::string at;
+  std::string finished;
+};
+HostProgress host_progress(std::string_view mode, bool playable, const Value& solved);
+
+// Where saves go.
+struct SaveOutlet {
+  Storage* storage = nullptr;
+  std::string name = std::string(SAVE_FILE);
+  Host* host = nullptr;  // the web page; null outside the browser
+  bool browser = false;  // publish to the page and persist the directory after a write
+  Warn warn;
+};
+
+// Records `record` and seals `standing`; in a browser publishes the host progress
+// (`playable` says whether the record's mode is); then, unless the file already holds
+// these bytes, writes them through the temporary file. A failed write leaves the file
+// as it was, `save_failed` set and a warning in the log; the next save tries again.
+void save(const Value& record, std::string standing, bool playable, SaveBook& book,
+          const SaveOutlet& out);
+
+// ---- guard -------------------------------------------------------------------------
+
+// The saved record to adopt again when a seal exists and `standing` differs from it;
+// nothing while the state is as last saved.
+std::optional<Value> guard(const SaveBook& book, std::string_view standing);
+
+}  // namespace tabrilo
