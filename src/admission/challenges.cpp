@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "admission/bays.h"
 #include "admission/sharing.h"
 #include "admission/slots.h"
 #include "admission/tools.h"
@@ -20,24 +21,6 @@
 namespace tabrilo {
 
 namespace {
-
-// The station predicates on motion, kept here until the bays module offers them.
-
-// Whether the node or any part inside it carries a motion.
-bool moves(const Value& n) {
-  if (n.has("motion")) return true;
-  for (const Value& p : n.get("parts").items())
-    if (moves(p.get("node"))) return true;
-  return false;
-}
-
-// A moving group with a part that moves on its own.
-bool moves_within(const Value& n) {
-  if (!n.has("motion") || !is_group(n)) return false;
-  for (const Value& p : n.get("parts").items())
-    if (moves(p.get("node"))) return true;
-  return false;
-}
 
 bool worth_one(Model& model, const Value& n) { return measure(model, n) == Rational{1, 1}; }
 
