@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "admission/bays.h"
 #include "admission/sharing.h"
@@ -603,6 +605,32 @@ TEST(ProposalBoard, TwoPartsOfOneRootPutTogetherFoldTheirSeam) {
   Value plan = t.propose(-1, t.body(node_id(right)), {1, 0}, true);
   EXPECT_EQ(plan.get("op"), Value("exposure"));
   EXPECT_EQ(plan.get("source"), Value(id));
+}
+
+// ---- slot tests --------------------------------------------------------------------
+
+TEST(Slots, SavedDeletionAndFreeSlots) {
+  for (auto [slot, saved] : {std::pair{20, false}, {21, true}, {28, true}, {29, false}})
+    EXPECT_EQ(saved_slot(slot), saved) << slot;
+  EXPECT_EQ(deletion_slot("sandbox"), DELETE);
+  EXPECT_EQ(deletion_slot("station"), CHALLENGE_DELETE);
+  EXPECT_EQ(deletion_slot("world"), CHALLENGE_DELETE);
+
+  Value keys = Value::map(
+      {{21, Value::map({{"id", 1}})}, {24, Value::map({{"id", 2}})}, {3, Value::map({{"id", 3}})}});
+  EXPECT_EQ(free_slots(keys), (std::vector<std::int64_t>{22, 23, 25, 26, 27, 28}));
+}
+
+TEST(Slots, StationKeysUseTheTrueSigns) {
+  EXPECT_TRUE(station_key("\u2212"));  // the minus sign
+  EXPECT_FALSE(station_key("-"));
+  EXPECT_TRUE(station_key("\u00f7"));
+  EXPECT_FALSE(station_key("/"));
+  for (const StationKey& k : STATION_KEYS) {
+    if (k.symbol == "\u00d7") {
+      EXPECT_EQ(k.slot, 12);
+    }
+  }
 }
 
 // ---- node look-ups -----------------------------------------------------------------
