@@ -17,9 +17,19 @@ std::int64_t after_fresh_variable(const Value& grab) {
 
 bool from_fresh_slot(const Value& grab) { return grab.get("fresh_slot").is_int(); }
 
+// A model copy that keeps the values already observed, so that its refresh recomputes
+// only the roots the plan changed: it reuses an entry only for the very node it was
+// computed from, and none at all when the bindings changed.
+Model observed_copy(const Model& m) {
+  Model copy = model_copy(m);
+  copy.observations = m.observations;
+  copy.bindings = m.bindings;
+  return copy;
+}
+
 // The copy after the op's accept, or nothing when the accept takes nothing.
 std::optional<Model> accepted_copy(const Model& m, const Value& plan, std::string_view op) {
-  Model copy = model_copy(m);
+  Model copy = observed_copy(m);
   std::int64_t source = plan.get("source").as_int();
   bool ok = true;
   if (op == "contact") {
@@ -97,7 +107,7 @@ Projected projection(const Model& m, const Value& keys, const Value& grab, const
   if (op == "keys") {
     prepared.set("keys", projected_keys(keys, plan));
     if (from_fresh_slot(grab) || plan.has("next_id")) {
-      copy = model_copy(m);
+      copy = observed_copy(m);
       std::int64_t raised =
           plan.has("next_id") ? plan.get("next_id").as_int() : after_fresh_variable(grab);
       copy->next_id = std::max(copy->next_id, raised);
