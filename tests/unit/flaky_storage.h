@@ -1,0 +1,73 @@
+// flaky_storage.h: `FlakyStorage`, a data directory in memory whose operations fail on
+// demand, the way a real one does: a read-only directory, a full disk that leaves a
+// short file, a failed flush or rename, a file that exists but cannot be read.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/storage.h"
+
+namespace tabrilo::testing_support {
+
+class FlakyStorage final : public Storage {
+ public:
+  bool exists(std::string_view name) const override { return files.count(std::string(name)) > 0; }
+  std::optional<std::string> read(std::string_view name) const override {
+    auto it = files.find(std::string(name));
+    if (it == files.end() || unreadable.count(it->first)) return std::nullopt;
+    return it->second;
+  }
+  bool write(std::string_view name, std::string_view bytes) override {
+    ops.push_back("write " + std::string(name));
+    if (read_only || locked.count(std::string(name)) || !plain_file_name(name)) return false;
+    if (full_disk) {
+      // What fitted before the disk filled up stays behind.
+      files[std::string(name)] = std::string(bytes.substr(0, bytes.size() / 2));
+      return false;
+    }
+    files[std::string(name)] = std::string(bytes);
+    return true;
+  }
+  bool flush(std::string_view name) override {
+    ops.push_back("flush " + std::string(name));
+    return !fail_flush && exists(name);
+  }
+  bool rename(std::string_view from, std::string_view to) override {
+    ops.push_back("rename " + std::string(from) + " " + std::string(to));
+    auto it = files.find(std::string(from));
+    if (read_only || fail_rename || it == files.end() || !plain_file_name(to)) return false;
+    std::string bytes = std::move(it->second);
+    files.erase(it);
+    files[std::string(to)] = std::move(bytes);
+    bool hidden = unreadable.erase(std::string(from)) > 0;
+    unreadable.erase(std::string(to));
+    if (hidden) unreadable.insert(std::string(to));
+    ++renames;
+    return true;
+  }
+  bool persist() override {
+    ++persisted;
+    return true;
+  }
+  std::string path_of(std::string_view name) const override {
+    return "/flaky/" + std::string(name);
+  }
+
+  // Failures, each in force while set.
+  bool read_only = false;   // writes and renames fail, nothing changes
+  bool full_disk = false;   // a write leaves half its bytes and fails
+  bool fail_flush = false;  // every flush fails
+  bool fail_rename = false;  // every rename fails
+  std::set<std::string> unreadable;  // files that exist but cannot be read
+  std::set<std::string> locked;      // names that cannot be written
+
+  std::map<std::string, std::string> files;
+  std::vector<std::string> ops;  // every write, flush and rename asked for, in order
+  int renames = 0;               // renames that succeeded
+  int persisted = 0;
+};
+
+}  // namespace tabrilo::testing_support

@@ -1,0 +1,431 @@
+// The progress file: first start, files that fail the checks (kept beside as ".bad"),
+// records dropped one by one, writing only changed bytes, failed writes that keep the
+// old file and recover, the guard, the host page's record.
+#include "session/save.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "flaky_storage.h"
+#include "session/history.h"
+#include "value/serialize.h"
+
+namespace tabrilo {
+namespace {
+
+using testing_support::FlakyStorage;
+
+const std::string FILE_NAME(SAVE_FILE);
+const std::string TEMP_NAME = FILE_NAME + ".tmp";
+const std::string BAD_NAME = FILE_NAME + ".bad";
+
+class RecordingHost final : public Host {
+ public:
+  bool capture(Relay) override { return false; }
+  void release() override {}
+  double canvas_width() const override { return 0; }
+  void publish_progress(std::string_view at, std::string_view finished) override {
+    published.emplace_back(std::string(at), std::string(finished));
+  }
+  std::vector<std::pair<std::string, std::string>> published;
+};
+
+// What a session does with the progress file, over a data directory that outlives it:
+// load and adopt at start, save after each change, check the guard.
+struct Game {
+  FlakyStorage& disk;
+  RecordingHost host;
+  bool browser = false;
+  std::vector<std::string> warnings;
+  SaveBook book;
+  Value station_order = Value::list({"s1", "s2"});
+  Adopted p;
+  std::string mode = "home";
+
+  explicit Game(FlakyStorage& d) : disk(d) {}
+
+  bool known(std::string_view id) const {
+    if (id == "home" || id == "challenges" || id == "world" || id == "sandbox" ||
+        id == "addition")
+      return true;
+    for (const Value& s : station_order.items())
+      if (s.as_string() == id) return true;
+    return false;
+  }
+  bool playable() const { return known(mode) && mode != "home" && mode != "challenges"; }
+
+  void start() {
+    Value data = load(disk, FILE_NAME, book);
+    p = adopt(data, station_order);
+    mode = known(p.mode) ? p.mode : "home";
+    save_now();
+  }
+  Value record() const {
+    return progress_record({mode, &p.sessions, p.solved, p.earned, p.granted, p.music_on,
+                            p.custom});
+  }
+  std::string standing_now() const {
+    const ModeRecord* r = find_record(p.sessions, mode);
+    Standing s;
+    s.mode = mode;
+    if (r) {
+      s.state = construction_state(r->model, r->keys);
+      s.past = r->past.size();
+      s.future = r->future.size();
+      s.tested_tool = r->tested_tool;
+    }
+    s.collection_slots = Value::list();
+    s.solved = p.solved;
+    s.earned = p.earned;
+    s.granted = p.granted;
+    return standing(s);
+  }
+  void save_now() {
+    SaveOutlet out{&disk, FILE_NAME, browser ? &host : nullptr, browser,
+                   [this](std::string_view m) { warnings.emplace_back(m); }};
+    save(record(), standing_now(), playable(), book, out);
+  }
+  Value file() const { return deserialize(disk.files.at(FILE_NAME)).value; }
+};
+
+Value unit_root(std::int64_t id, double x) {
+  return Value::map({{"node", Value::map({{"id", id}, {"color", Color{1, 0, 0, 1}}})},
+                     {"pos", Vec2{x, 0}}});
+}
+
+Value board(std::int64_t next_id, Value keys = Value::map()) {
+  return Value::map({{"roots", Value::list({unit_root(1, 0)})},
+                     {"folded", Value::map()},
+                     {"next_id", next_id},
+                     {"keys", std::move(keys)}});
+}
+
+Value progress(Value sessions, Value mode = "home") {
+  return Value::map({{"version", 2},
+                     {"mode", std::move(mode)},
+                     {"sessions", std::move(sessions)},
+                     {"solved", Value::map()},
+                     {"earned", Value::map()},
+                     {"granted", Value::map()},
+                     {"music", true},
+                     {"custom", Value::map()}});
+}
+
+std::vector<std::string> ids(const ModeRecords& sessions) {
+  std::vector<std::string> out;
+  for (const auto& [id, r] : sessions) out.push_back(id);
+  return out;
+}
+
+TEST(ProgressFile, FirstStartWritesAFreshFile) {
+  FlakyStorage disk;
+  Game g(disk);
+  g.start();
+  ASSERT_TRUE(disk.files.count(FILE_NAME));
+  EXPECT_FALSE(disk.files.count(TEMP_NAME));
+  EXPECT_FALSE(disk.files.count(BAD_NAME));
+  EXPECT_EQ(disk.ops, (std::vector<std::string>{"write " + TEMP_NAME, "flush " + TEMP_NAME,
+                                                "rename " + TEMP_NAME + " " + FILE_NAME}));
+  Value f = g.file();
+  EXPECT_TRUE(usable_progress(f));
+  EXPECT_EQ(f.get("mode"), Value("home"));
+  EXPECT_EQ(f.get("sessions"), Value::map());
+  EXPECT_EQ(f.get("music"), Value(true));
+  EXPECT_FALSE(g.book.save_failed);
+  EXPECT_TRUE(g.warnings.empty());
+}
+
+TEST(ProgressFile, FileThatFailsTheChecksIsKeptBesideItAndReplaced) {
+  std::string good = serialize(progress(Value::map({{"sandbox", board(2)}}), "sandbox"));
+  Value v1 = progress(Value::map({{"sandbox", board(2)}}));
+  v1.set("version", 1);
+  Value v3 = v1.with("version", 3);
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"version 1", serialize(v1)},
+      {"a newer version", serialize(v3)},
+      {"no version", serialize(v1.without("version"))},
+      {"version as a real", serialize(v1.with("version", 2.0))},
+      {"sessions a list", serialize(progress(Value::list({board(2)})))},
+      {"not a map", serialize(Value::list({2}))},
+      {"truncated", good.substr(0, good.size() / 2)},
+      {"trailing byte", good + "\x01"},
+      {"random bytes", std::string("\x93\x17\xfe\x00\x42\x88\x13\x99\x07\xc1", 10)},
+      {"empty", ""},
+  };
+  for (const Case& k : cases) {
+    FlakyStorage disk;
+    disk.files[FILE_NAME] = k.bytes;
+    Game g(disk);
+    g.start();
+    EXPECT_TRUE(g.p.sessions.empty()) << k.name;
+    EXPECT_EQ(g.mode, "home") << k.name;
+    EXPECT_EQ(disk.files[BAD_NAME], k.bytes) << k.name;
+    EXPECT_TRUE(usable_progress(g.file())) << k.name;
+    EXPECT_TRUE(g.warnings.empty()) << k.name;
+    // Once replaced, the file is good and the kept copy is left alone.
+    disk.files[BAD_NAME] = "older";
+    Game again(disk);
+    again.start();
+    again.p.music_on = false;
+    again.save_now();
+    EXPECT_EQ(disk.files[BAD_NAME], "older") << k.name;
+  }
+}
+
+TEST(ProgressFile, UnreadableFileIsMovedAside) {
+  FlakyStorage disk;
+  std::string old = serialize(progress(Value::map({{"world", board(2)}})));
+  disk.files[FILE_NAME] = old;
+  disk.unreadable.insert(FILE_NAME);
+  Game g(disk);
+  g.start();
+  EXPECT_TRUE(g.p.sessions.empty());
+  EXPECT_EQ(disk.files[BAD_NAME], old);
+  EXPECT_TRUE(usable_progress(g.file()));
+  EXPECT_FALSE(g.book.save_failed);
+}
+
+TEST(ProgressFile, DamagedFileIsNotReplacedUntilItIsKept) {
+  FlakyStorage disk;
+  disk.files[FILE_NAME] = "not a progress file";
+  disk.locked.insert(BAD_NAME);
+  Game g(disk);
+  g.start();
+  EXPECT_EQ(disk.files[FILE_NAME], "not a progress file");
+  EXPECT_TRUE(g.book.save_failed);
+  EXPECT_EQ(g.warnings, std::vector<std::string>{std::string(REPLACE_WARNING)});
+
+  disk.locked.clear();
+  g.save_now();
+  EXPECT_EQ(disk.files[BAD_NAME], "not a progress file");
+  EXPECT_TRUE(usable_progress(g.file()));
+  EXPECT_FALSE(g.book.save_failed);
+}
+
+TEST(ProgressFile, RecordsAreTakenOneByOne) {
+  std::string kept_entry = serialize(board(1));
+  Value s1 = board(5).with("past", Value::list({Value::bytes(kept_entry), Value("a string"),
+                                                Value::bytes("\xff\xfe"),
+                                                Value::bytes(serialize(Value::list()))}));
+  Value sessions = Value::map({
+      {"s1", s1},
+      {"world", board(3).with("page", 1)},
+      {"sandbox", board(4).with("next_id", 4.0)},
+      {"addition", board(4).with("roots", Value::map())},
+      {"s2", board(4).with("folded", Value::list())},
+      {"custom", board(4)},
+      {"gone", board(4)},
+      {"home", board(4)},
+  });
+  FlakyStorage disk;
+  disk.files[FILE_NAME] = serialize(progress(sessions, "gone"));
+  Game g(disk);
+  g.start();
+  EXPECT_EQ(ids(g.p.sessions), (std::vector<std::string>{"world", "s1"}));
+  EXPECT_EQ(g.p.mode, "gone");
+  EXPECT_EQ(g.mode, "home");  // a stored mode that is no longer known
+  const ModeRecord* r = find_record(g.p.sessions, "s1");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->page, 0);
+  EXPECT_EQ(r->past, Value::list({Value::bytes(kept_entry)}));
+  EXPECT_EQ(r->future, Value::list());
+  EXPECT_EQ(r->model.next_id, 5);
+  EXPECT_EQ(r->model.roots, board(5).get("roots"));
+  EXPECT_EQ(find_record(g.p.sessions, "world")->page, 1);
+  // The dropped records leave the file at the next save; nothing was damaged.
+  Value f = g.file();
+  EXPECT_EQ(f.get("sessions").size(), 2u);
+  EXPECT_FALSE(f.get("sessions").has("gone"));
+  EXPECT_EQ(f.get("mode"), Value("home"));
+  EXPECT_FALSE(disk.files.count(BAD_NAME));
+}
+
+TEST(ProgressFile, AdoptTakesDefaultsForWhatIsMissingOrWrong) {
+  Value tool = Value::map({{"id", 7}, {"variable", 7}});
+  Value data = progress(Value::map({{"s1", board(2)},
+                                    {"s2", board(2).with("tested_tool", Value::map())},
+                                    {"sandbox", board(2).with("tested_tool", 5)}}));
+  data.set("earned", Value::map({{"s1", tool}, {"s2", tool}, {"sandbox", 3}}));
+  data.set("solved", Value::list({"s1"}));
+  data.set("granted", "s1");
+  data.set("music", 0);
+  data.set("mode", 12);
+  Adopted a = adopt(data, Value::list({"s1", "s2"}));
+  EXPECT_EQ(find_record(a.sessions, "s1")->tested_tool, tool);  // missing: the earned tool
+  EXPECT_EQ(find_record(a.sessions, "s2")->tested_tool, Value::map());
+  EXPECT_EQ(find_record(a.sessions, "sandbox")->tested_tool, Value::map());
+  EXPECT_EQ(a.solved, Value::map());
+  EXPECT_EQ(a.granted, Value::map());
+  EXPECT_TRUE(a.music_on);
+  EXPECT_EQ(a.mode, "home");
+
+  Adopted none = adopt(Value(), Value::list());
+  EXPECT_TRUE(none.sessions.empty());
+  EXPECT_EQ(none.custom, Value::map());
+  EXPECT_EQ(none.mode, "home");
+}
+
+TEST(ProgressFile, CustomRecordOnlyWithASoundChallenge) {
+  Value sound = Value::map({{"cars", Value::list({2})}, {"pieces", Value::list({1, 1})},
+                            {"keys", Value::list({"+"})}});
+  struct Case {
+    const char* name;
+    Value custom;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"sound", sound, true},
+      {"unknown key symbol", sound.with("keys", Value::list({"?"})), false},
+      {"cars not a list", sound.with("cars", 2), false},
+      {"empty map", Value::map(), false},
+      {"not a map", Value("challenge"), false},
+  };
+  for (const Case& k : cases) {
+    Value data = progress(Value::map({{"custom", board(2)}}), "custom");
+    data.set("custom", k.custom);
+    Adopted a = adopt(data, Value::list());
+    EXPECT_EQ(a.custom, k.kept ? sound : Value::map()) << k.name;
+    EXPECT_EQ(find_record(a.sessions, "custom") != nullptr, k.kept) << k.name;
+  }
+}
+
+TEST(ProgressFile, RoundTripRestoresEverythingAndWritesNothing) {
+  FlakyStorage disk;
+  Game g(disk);
+  g.start();
+  ModeRecord r;
+  r.model = model_of(board(9));
+  r.keys = Value::map({{21, Value::map({{"id", 3}, {"color", Color{0, 1, 0, 1}}})}});
+  r.page = 2;
+  r.past = Value::list({Value::bytes(serialize(board(2)))});
+  r.future = Value::list({Value::bytes(serialize(board(3)))});
+  r.tested_tool = Value::map({{"id", 4}, {"variable", 4}});
+  remember(g.p.sessions, "sandbox", r);
+  remember(g.p.sessions, "s2", ModeRecord{model_of(board(2))});
+  g.p.solved = Value::map({{"s2", true}, {"addition", true}});
+  g.p.earned = Value::map({{"s2", r.tested_tool}});
+  g.p.granted = Value::map({{"s2", true}});
+  g.p.music_on = false;
+  g.mode = "sandbox";
+  g.save_now();
+  Value saved = g.record();
+  int renames = disk.renames;
+
+  Game again(disk);
+  again.start();
+  EXPECT_EQ(again.mode, "sandbox");
+  EXPECT_EQ(again.record(), saved);
+  EXPECT_EQ(disk.renames, renames);
+}
+
+TEST(ProgressFile, WritesOnlyWhenTheBytesDiffer) {
+  FlakyStorage disk;
+  Game g(disk);
+  g.start();
+  g.save_now();
+  g.save_now();
+  EXPECT_EQ(disk.renames, 1);
+  g.p.music_on = false;
+  g.save_now();
+  EXPECT_EQ(disk.renames, 2);
+  g.p.music_on = true;
+  g.save_now();
+  EXPECT_EQ(disk.renames, 3);
+}
+
+TEST(ProgressFile, FailedWriteKeepsTheOldFileAndRecovers) {
+  struct Case {
+    const char* name;
+    bool FlakyStorage::*failure;
+    std::string_view warning;
+    bool renamed;  // whether a rename was attempted
+  };
+  const Case cases[] = {
+      {"read-only directory", &FlakyStorage::read_only, SAVE_WARNING, false},
+      {"full disk", &FlakyStorage::full_disk, SAVE_WARNING, false},
+      {"failed flush", &FlakyStorage::fail_flush, SAVE_WARNING, false},
+      {"failed rename", &FlakyStorage::fail_rename, REPLACE_WARNING, true},
+  };
+  for (const Case& k : cases) {
+    FlakyStorage disk;
+    Game g(disk);
+    g.start();
+    std::string old = disk.files[FILE_NAME];
+    disk.ops.clear();
+
+    disk.*k.failure = true;
+    g.p.music_on = false;
+    g.save_now();
+    EXPECT_EQ(disk.files[FILE_NAME], old) << k.name;
+    EXPECT_TRUE(g.book.save_failed) << k.name;
+    EXPECT_EQ(g.warnings, std::vector<std::string>{std::string(k.warning)}) << k.name;
+    bool renamed = false;
+    for (const std::string& op : disk.ops) renamed = renamed || op.rfind("rename", 0) == 0;
+    EXPECT_EQ(renamed, k.renamed) << k.name;
+
+    disk.*k.failure = false;
+    g.save_now();
+    EXPECT_FALSE(g.book.save_failed) << k.name;
+    EXPECT_EQ(g.file().get("music"), Value(false)) << k.name;
+    EXPECT_EQ(g.warnings.size(), 1u) << k.name;
+  }
+}
+
+TEST(StateGuard, RestoresWhatChangedFromOutside) {
+  FlakyStorage disk;
+  Game g(disk);
+  EXPECT_FALSE(guard(g.book, g.standing_now()));  // no seal before the first save
+  g.start();
+  ModeRecord r;
+  r.model = model_of(board(4));
+  r.keys = Value::map({{0, Value::map({{"id", 1}, {"law", "+"}})}});
+  remember(g.p.sessions, "sandbox", r);
+  g.mode = "sandbox";
+  g.save_now();
+  EXPECT_FALSE(guard(g.book, g.standing_now()));
+
+  find_record(g.p.sessions, "sandbox")->keys.set(5, Value::map({{"id", 9}}));
+  std::optional<Value> back = guard(g.book, g.standing_now());
+  ASSERT_TRUE(back);
+  Adopted a = adopt(*back, g.station_order);
+  EXPECT_EQ(a.mode, "sandbox");
+  EXPECT_EQ(find_record(a.sessions, "sandbox")->keys, r.keys);
+
+  g.p = a;
+  g.p.solved.set("s1", true);
+  EXPECT_TRUE(guard(g.book, g.standing_now()));
+}
+
+TEST(HostRecord, PublishedInTheBrowserOnly) {
+  FlakyStorage disk;
+  Game g(disk);
+  g.browser = true;
+  g.start();
+  ASSERT_EQ(g.host.published.size(), 1u);
+  EXPECT_EQ(g.host.published[0], std::make_pair(std::string(), std::string()));
+  EXPECT_EQ(disk.persisted, 1);
+
+  remember(g.p.sessions, "s1", ModeRecord{model_of(board(2))});
+  g.mode = "s1";
+  g.p.solved = Value::map({{"s1", true}, {"addition", true}});
+  g.save_now();
+  EXPECT_EQ(g.host.published.back(), std::make_pair(std::string("s1"), std::string("s1,addition")));
+  g.save_now();  // nothing to write: published again, not persisted again
+  EXPECT_EQ(g.host.published.size(), 3u);
+  EXPECT_EQ(disk.persisted, 2);
+
+  FlakyStorage desk;
+  Game native(desk);
+  native.start();
+  EXPECT_TRUE(native.host.published.empty());
+  EXPECT_EQ(desk.persisted, 0);
+}
+
+}  // namespace
+}  // namespace tabrilo
