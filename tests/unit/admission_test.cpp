@@ -292,6 +292,33 @@ TEST(RecordedMotion, WithEverySlotFullTheMotionIsSetAndTheTrayUntouched) {
   EXPECT_TRUE(b.admission.consume(b.model, b.keys, hop_record(id, 0, 0)).keys.is_empty());
 }
 
+TEST(RecordedMotion, TwinsOfTheTargetMoveAlike) {
+  Board b;
+  std::int64_t a = b.put(block(b.ids).with("twin", 1), {0, 0});
+  b.put(block(b.ids).with("twin", 1), {3, 0});
+  b.tap(-1, true);
+  Accepted done = b.admission.consume(b.model, b.keys, hop_record(a, 21, 29));
+  ASSERT_TRUE(done.model.has_value());
+  ASSERT_EQ(done.model->roots.size(), 2u);
+  for (const Value& r : done.model->roots.items())
+    EXPECT_EQ(r.get("node").get("motion").get("path"), hop_record(0, 0, 0).path);
+  EXPECT_DOUBLE_EQ(done.model->roots.at(1).get("pos").as_vec2().x, 3.0);
+  EXPECT_NE(node_id(done.model->roots.at(1).get("node")), a);
+  EXPECT_TRUE(model_invariants(*done.model));
+}
+
+TEST(RecordedMotion, InALivingWorldTheTrayIsKeptAfterTheWorld) {
+  Board b;
+  b.model.folded.set(0, true);
+  std::int64_t id = b.put(block(b.ids), {0, 0});
+  b.keys.set(0, Value::map({{"id", 80}, {"rgb", Value::list()}}));
+  b.tap(-1, true);
+  Accepted done = b.admission.consume(b.model, b.keys, hop_record(id, 0, 0));
+  ASSERT_TRUE(done.accepted());
+  EXPECT_EQ(done.keys, b.keys);
+  EXPECT_TRUE(done.model->folded.has(std::int64_t{0}));
+}
+
 TEST(RecordedMotion, NeedsAPrepareOfTheSameState) {
   Board b;
   std::int64_t id = b.put(block(b.ids), {0, 0});
