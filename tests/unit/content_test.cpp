@@ -1,0 +1,406 @@
+// Tests of the data files: the shipped stations and world load, every station passes the
+// checks and can be solved, and a broken file is refused naming the file and the key.
+#include "session/content.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "admission/bays.h"
+#include "admission/sharing.h"
+#include "admission/tools.h"
+#include "model/toy_model.h"
+#include "platform/headless/fake_clock.h"
+#include "session/keys.h"
+#include "value/json.h"
+
+namespace tabrilo {
+namespace {
+
+std::string asset_text(std::string_view name) {
+  std::ifstream in(std::string(TABRILO_ASSET_DIR) + "/" + std::string(name), std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The shipped files, read once for the whole suite.
+const LoadedContent& shipped() {
+  static const LoadedContent loaded =
+      read_content(asset_text("stations.json"), asset_text("world.json"));
+  return loaded;
+}
+
+class FileAssets final : public Assets {
+ public:
+  std::map<std::string, std::string, std::less<>> files;
+  std::optional<std::string> read(std::string_view path) const override {
+    auto it = files.find(path);
+    if (it == files.end()) return std::nullopt;
+    return it->second;
+  }
+};
+
+// ---- the shipped files -------------------------------------------------------------
+
+TEST(ShippedContentTest, LoadsWorldsInOrder) {
+  const LoadedContent& loaded = shipped();
+  ASSERT_TRUE(loaded.ok()) << loaded.error;
+  const Content& c = loaded.content;
+  EXPECT_GE(c.worlds.size(), 3u);
+  EXPECT_GE(c.station_order.size(), 12u);
+  EXPECT_EQ(c.stations.size(), c.station_order.size());
+
+  std::size_t i = 0;
+  for (const Value& world : c.worlds.items())
+    for (const Value& station : world.get("stations").items())
+      EXPECT_EQ(c.station_order.at(i++), station.get("id"));
+  EXPECT_EQ(c.station_order.at(0), "train");
+
+  FileAssets assets;
+  assets.files["assets/stations.json"] = asset_text("stations.json");
+  assets.files["assets/world.json"] = asset_text("world.json");
+  LoadedContent through_assets = load_content(assets);
+  ASSERT_TRUE(through_assets.ok()) << through_assets.error;
+  EXPECT_EQ(through_assets.content.stations, c.stations);
+}
+
+TEST(ShippedContentTest, EveryStationPassesTheChallengeCheck) {
+  for (const MapEntry& e : shipped().content.stations.entries()) {
+    Value station = e.value;
+    for (const char* list : {"keys", "tools"})
+      if (!station.has(list)) station.set(list, Value::list());
+    EXPECT_TRUE(sound_challenge(station)) << e.key.as_string();
+    EXPECT_EQ(station_fault(e.value), "") << e.key.as_string();
+  }
+}
+
+bool has_symbol(const Value& station, std::string_view symbol) {
+  for (const Value& k : station.get("keys").items())
+    if (k.as_string() == symbol) return true;
+  return false;
+}
+
+TEST(ShippedContentTest, ExercisesEveryKindOfStation) {
+  bool numeric = false, shaped = false, carried = false, tool_kinds[3] = {};
+  bool times = false, minus = false, divide = false, motion_goal = false;
+  for (const MapEntry& e : shipped().content.stations.entries()) {
+    const Value& s = e.value;
+    for (const Value& car : s.get("cars").items()) (car.is_number() ? numeric : shaped) = true;
+    for (const Value& p : s.get("pieces").items()) carried = carried || p.is_list();
+    times = times || has_symbol(s, "\u00d7");
+    minus = minus || has_symbol(s, "\u2212");
+    divide = divide || has_symbol(s, "\u00f7");
+    std::string_view kind = s.get("tool").get("kind").as_string();
+    tool_kinds[0] = tool_kinds[0] || kind == "function";
+    tool_kinds[1] = tool_kinds[1] || kind == "turn";
+    tool_kinds[2] = tool_kinds[2] || kind == "motion";
+    motion_goal = motion_goal || s.get("goal").get("moving").as_number() >= 1;
+  }
+  EXPECT_TRUE(numeric && shaped && carried);
+  EXPECT_TRUE(times && minus && divide);
+  EXPECT_TRUE(tool_kinds[0] && tool_kinds[1] && tool_kinds[2]);
+  EXPECT_TRUE(motion_goal);
+}
+
+TEST(ShippedContentTest, TheWorldHasAnEyePaintAndThingsWithLimbsAndMotions) {
+  const Content& c = shipped().content;
+  ASSERT_TRUE(c.palette.has("e"));
+  EXPECT_TRUE(c.palette.get("e").is_color());
+  EXPECT_GE(c.things.size(), 3u);
+  std::size_t limbs = 0, motions = 0;
+  for (const Value& thing : c.things.items()) {
+    limbs += thing.get("limbs").size();
+    motions += thing.has("motion");
+    for (const Value& limb : thing.get("limbs").items()) motions += limb.has("motion");
+  }
+  EXPECT_GE(limbs, 3u);
+  EXPECT_GE(motions, 2u);
+}
+
+// ---- the shipped stations can be solved --------------------------------------------
+
+using Numbers = std::vector<Rational>;
+
+Rational combined(std::string_view symbol, Rational a, Rational b) {
+  if (symbol == "+") return Relation::add(a, b);
+  if (symbol == "\u2212") return Relation::add(a, Relation::multiply(b, Relation::rational(-1)));
+  if (symbol == "\u00d7") return Relation::multiply(a, b);
+  return Relation::multiply(a, Relation::inverse(b));
+}
+
+// Whether all of `values`, joined in some order by the symbols, can be worth `target`.
+bool reaches(const Numbers& values, Rational target, const std::vector<std::string>& symbols) {
+  if (values.size() == 1) return values[0] == target;
+  for (std::size_t i = 0; i < values.size(); ++i)
+    for (std::size_t j = 0; j < values.size(); ++j) {
+      if (i == j) continue;
+      for (const std::string& s : symbols) {
+        Rational r = combined(s, values[i], values[j]);
+        if (r.empty()) continue;
+        Numbers rest{r};
+        for (std::size_t k = 0; k < values.size(); ++k)
+          if (k != i && k != j) rest.push_back(values[k]);
+        if (reaches(rest, target, symbols)) return true;
+      }
+    }
+  return false;
+}
+
+// Whether a division of two unused loose numbers, dragged to the train, deals out into
+// every remaining car at once (each car then takes one row of the quotient).
+bool dealt_out(const Value& cars, std::size_t car, const Numbers& loose,
+               const std::vector<bool>& used, const std::map<std::size_t, Numbers>& carriages,
+               const std::vector<std::string>& symbols) {
+  if (std::find(symbols.begin(), symbols.end(), "\u00f7") == symbols.end()) return false;
+  std::vector<std::int64_t> wanted;
+  for (std::size_t k = car; k < cars.size(); ++k) {
+    if (!cars.at(k).is_number() || carriages.count(k)) return false;
+    wanted.push_back(static_cast<std::int64_t>(cars.at(k).as_number()));
+  }
+  for (std::size_t i = 0; i < loose.size(); ++i)
+    for (std::size_t j = 0; j < loose.size(); ++j) {
+      if (i == j || used[i] || used[j] || loose[j].n != static_cast<std::int64_t>(wanted.size()))
+        continue;
+      Rational row = combined("\u00f7", loose[i], loose[j]);
+      bool fits = true;
+      for (std::int64_t w : wanted) fits = fits && row == Relation::rational(w);
+      if (fits) return true;
+    }
+  return false;
+}
+
+// Whether cars `car` onwards can each be made from a subset of the unused loose numbers
+// together with the carriage already standing in that car's bay.
+bool fillable(const Value& cars, std::size_t car, const Numbers& loose, std::vector<bool>& used,
+              const std::map<std::size_t, Numbers>& carriages,
+              const std::vector<std::string>& symbols) {
+  while (car < cars.size() && !cars.at(car).is_number()) ++car;
+  if (car == cars.size()) return true;
+  Rational target = Relation::rational(static_cast<std::int64_t>(cars.at(car).as_number()));
+  std::size_t n = loose.size();
+  if (dealt_out(cars, car, loose, used, carriages, symbols)) return true;
+  for (std::size_t mask = 0; mask < (std::size_t{1} << n); ++mask) {
+    Numbers values = carriages.count(car) ? carriages.at(car) : Numbers{};
+    bool free = true;
+    for (std::size_t k = 0; k < n; ++k)
+      if (mask & (std::size_t{1} << k)) {
+        free = free && !used[k];
+        values.push_back(loose[k]);
+      }
+    if (!free || values.empty() || !reaches(values, target, symbols)) continue;
+    for (std::size_t k = 0; k < n; ++k)
+      if (mask & (std::size_t{1} << k)) used[k] = true;
+    if (fillable(cars, car + 1, loose, used, carriages, symbols)) return true;
+    for (std::size_t k = 0; k < n; ++k)
+      if (mask & (std::size_t{1} << k)) used[k] = false;
+  }
+  return false;
+}
+
+// The cells of a shaped piece as built on the board, after `turns` quarter turns.
+Value piece_cells(const Value& piece, std::int64_t turns) {
+  Counter counter{1};
+  Value built = built_items(laid_out(Value::list({piece}), 0.1), counter);
+  return shape_cells(turned(built.at(0).get("node"), turns));
+}
+
+Value sorted_cells(const Value& cells) {
+  return piece_cells(Value::map({{"shape", cells}}), 0);
+}
+
+TEST(ShippedStationsTest, EveryTrainCanBeFilledFromItsPieces) {
+  for (const MapEntry& e : shipped().content.stations.entries()) {
+    const Value& s = e.value;
+    std::string id(e.key.as_string());
+    // Joining is always "+"; the station's keys add their laws.
+    std::vector<std::string> symbols{"+"};
+    for (const Value& k : s.get("keys").items()) symbols.emplace_back(k.as_string());
+
+    Numbers loose;
+    std::vector<Value> shaped_pieces;
+    std::map<std::size_t, Numbers> carriages;
+    for (const Value& p : s.get("pieces").items()) {
+      if (p.is_number()) loose.push_back(Relation::rational(static_cast<std::int64_t>(p.as_number())));
+      if (p.is_list())
+        carriages[static_cast<std::size_t>(p.at(1).as_number())].push_back(
+            Relation::rational(static_cast<std::int64_t>(p.at(0).as_number())));
+      if (p.is_map() && p.has("shape")) shaped_pieces.push_back(p);
+    }
+    std::vector<bool> used(loose.size(), false);
+    EXPECT_TRUE(fillable(s.get("cars"), 0, loose, used, carriages, symbols)) << id;
+
+    // A shaped car takes a shaped piece as it is, or turned when the station gives "↻".
+    std::int64_t turns = has_symbol(s, "\u21bb") ? 4 : 1;
+    std::size_t shaped_cars = 0;
+    for (const Value& car : s.get("cars").items()) {
+      if (car.is_number()) continue;
+      ++shaped_cars;
+      Value wanted = sorted_cells(car.get("shape"));
+      bool found = false;
+      for (const Value& p : shaped_pieces)
+        for (std::int64_t k = 0; k < turns; ++k) found = found || piece_cells(p, k) == wanted;
+      EXPECT_TRUE(found) << id;
+    }
+
+    // Moving constructions are the shaped pieces no car needs, set moving by the record key.
+    double moving = s.get("goal").get("moving").as_number(0);
+    if (moving >= 1) {
+      EXPECT_TRUE(has_symbol(s, "\u25cf")) << id;
+      EXPECT_GE(static_cast<double>(shaped_pieces.size() - shaped_cars), moving) << id;
+    }
+  }
+}
+
+// The tokens that solve each tool station, as the player drops them in the machine: "x"
+// the variable key, a symbol its palette key, a number a piece of that value, "moving" a
+// piece set moving by the record key.
+const std::map<std::string, std::vector<Value>>& solutions() {
+  static const std::map<std::string, std::vector<Value>> table = {
+      {"double", {"x", "\u00d7", 2}},
+      {"step", {"x", "\u00d7", 2, "+", 1}},
+      {"quarter", {"\u21bb"}},
+      {"half", {"\u21bb", "\u21bb"}},
+      {"wiggle", {"moving"}},
+  };
+  return table;
+}
+
+TEST(ShippedStationsTest, EveryToolStationHasADefinitionThatPassesItsTest) {
+  FakeClock clock;
+  for (const MapEntry& e : shipped().content.stations.entries()) {
+    const Value& s = e.value;
+    if (!s.has("tool")) continue;
+    std::string id(e.key.as_string());
+    auto solution = solutions().find(id);
+    ASSERT_NE(solution, solutions().end()) << id << " wants a solution in the table";
+
+    Model model;
+    Counter counter{500};
+    Value tray = station_keys(s, id, Value::map());
+    Value tokens = Value::list();
+    for (const Value& t : solution->second) {
+      if (t.is_number()) {
+        bool piece = false;
+        for (const Value& p : s.get("pieces").items()) piece = piece || p == t;
+        EXPECT_TRUE(piece) << id << ": no piece of " << t.as_int();
+        tokens.push(value_node(Relation::rational(t.as_int()), counter));
+        continue;
+      }
+      if (t == "moving") {
+        EXPECT_TRUE(has_symbol(s, "\u25cf")) << id;
+        Value path = Value::list({Value::list({0.0, 0.0}), Value::list({1.0, 0.0})});
+        tokens.push(Value::map({{"id", _next(counter)},
+                                {"color", VALUE_COLOR},
+                                {"motion", Value::map({{"path", path}, {"period", 1.0}})}}));
+        continue;
+      }
+      Value wanted = t == "x" ? Value::map({{"id", STATION_VARIABLE}, {"variable", STATION_VARIABLE}})
+                              : symbol_key(t.as_string());
+      bool in_tray = false;
+      for (const MapEntry& k : tray.entries()) in_tray = in_tray || k.value == wanted;
+      EXPECT_TRUE(in_tray) << id << ": the tray lacks " << t.as_string();
+      tokens.push(wanted);
+    }
+    Value definition = tokens.size() == 1 && !tool_kind(tokens.at(0)).empty()
+                           ? tokens.at(0)
+                           : rule(model, tokens, counter, clock);
+    Value result = evaluate_tool(model, s.get("tool"), definition);
+    EXPECT_TRUE(result.get("passed").as_bool()) << id << ": " << to_json(result).dump();
+  }
+}
+
+// ---- broken files ------------------------------------------------------------------
+
+const char* const SOUND_WORLD = R"({"palette": {"e": "#ffffff", "b": "#3366cc"},
+  "things": [{"pos": [0, 0], "rows": ["be"]}]})";
+
+std::string one_station(const std::string& station) {
+  return R"({"worlds": [{"icon": "join", "stations": [)" + station + "]}]}";
+}
+
+TEST(BrokenContentTest, IsRefusedNamingTheFileAndTheKey) {
+  struct Case {
+    std::string stations;
+    std::string world;
+    std::string message;
+  } cases[] = {
+      {one_station(R"({"id": "a", "cars": [2], "pieces": [1], "keys": ["+", "-"]})"), SOUND_WORLD,
+       "assets/stations.json: worlds[0].stations[0].keys[1]: \"-\" is no station key"},
+      {one_station(R"({"id": "a", "pieces": [1]})"), SOUND_WORLD,
+       "assets/stations.json: worlds[0].stations[0].cars: wants a list"},
+      {one_station(R"({"cars": [2], "pieces": [1]})"), SOUND_WORLD,
+       "assets/stations.json: worlds[0].stations[0].id: wants a string"},
+      {one_station(R"({"id": "sandbox", "cars": [2], "pieces": [1]})"), SOUND_WORLD,
+       "worlds[0].stations[0].id: \"sandbox\" is a mode of its own"},
+      {one_station(R"({"id": "a", "cars": [2], "pieces": [1]}, {"id": "a", "cars": [], "pieces": []})"),
+       SOUND_WORLD, "worlds[0].stations[1].id: \"a\" repeats a station id"},
+      {one_station(R"({"id": "a", "cars": [2], "pieces": [[1, 1]]})"), SOUND_WORLD,
+       "worlds[0].stations[0].pieces[0][1]: car 1 is not in a train of 1"},
+      {one_station(R"({"id": "a", "cars": [{"shape": [[1, 0], [2, 0]]}], "pieces": []})"),
+       SOUND_WORLD, "worlds[0].stations[0].cars[0].shape: wants its smallest x"},
+      {one_station(R"({"id": "a", "cars": [], "pieces": [], "tool": {"kind": "spin"}})"),
+       SOUND_WORLD, "worlds[0].stations[0].tool.kind: \"spin\" is no tool kind"},
+      {one_station(R"({"id": "a", "cars": [], "pieces": [1], "goal": {"moving": 1}})"),
+       SOUND_WORLD, "worlds[0].stations[0].goal.moving: wants pieces[0] to be an object"},
+      {R"({"worlds": [{"stations": []}]})", SOUND_WORLD, "worlds[0].icon: wants a string"},
+      {R"({"worlds": [)", SOUND_WORLD, "assets/stations.json: not a JSON document"},
+      {one_station(""), R"({"palette": {"b": "#3366cc"}, "things": []})",
+       "assets/world.json: palette.e: the palette wants the letter \"e\""},
+      {one_station(""), R"({"palette": {"e": "white"}, "things": []})",
+       "assets/world.json: palette.e: \"white\" is no colour"},
+      {one_station(""), R"({"palette": {"e": "#ffffff"}, "things": [{"pos": [0, 0], "rows": ["xx"]}]})",
+       "assets/world.json: things[0].rows: no palette letter fills a cell"},
+      {one_station(""),
+       R"({"palette": {"e": "#ffffff"}, "things": [{"pos": [0, 0], "rows": ["e"],
+           "limbs": [{"rows": ["e"]}]}]})",
+       "assets/world.json: things[0].limbs[0].at: wants [x, y] numbers"},
+      {one_station(""), R"({"palette": {"e": "#ffffff"}})", "assets/world.json: things: wants a list"},
+  };
+  for (const Case& c : cases) {
+    LoadedContent loaded = read_content(c.stations, c.world);
+    EXPECT_FALSE(loaded.ok()) << c.message;
+    EXPECT_NE(loaded.error.find(c.message), std::string::npos) << loaded.error;
+    EXPECT_EQ(loaded.content.stations.size(), 0u) << c.message;
+    EXPECT_EQ(loaded.content.palette.size(), 0u) << c.message;
+  }
+}
+
+TEST(BrokenContentTest, AMissingFileIsNamed) {
+  FileAssets assets;
+  assets.files["assets/stations.json"] = one_station("");
+  LoadedContent loaded = load_content(assets);
+  EXPECT_EQ(loaded.error, "assets/world.json: cannot be read");
+}
+
+TEST(BrokenContentTest, TheSmallestSoundFilesLoad) {
+  LoadedContent loaded = read_content(one_station(R"({"id": "a", "cars": [2], "pieces": [1, 1]})"),
+                                      SOUND_WORLD);
+  ASSERT_TRUE(loaded.ok()) << loaded.error;
+  EXPECT_EQ(loaded.content.station_order, Value::list({"a"}));
+  EXPECT_EQ(loaded.content.palette.entries()[0].key.as_string(), "e");
+  EXPECT_EQ(loaded.content.palette.get("b").as_color().b, 0xcc / 255.0);
+}
+
+// ---- colour text -------------------------------------------------------------------
+
+TEST(ColorTextTest, ReadsHexColoursAndRefusesAnythingElse) {
+  std::optional<Color> c = color_text("#65c9df");
+  ASSERT_TRUE(c);
+  EXPECT_DOUBLE_EQ(c->r, 0x65 / 255.0);
+  EXPECT_DOUBLE_EQ(c->g, 0xc9 / 255.0);
+  EXPECT_DOUBLE_EQ(c->b, 0xdf / 255.0);
+  EXPECT_EQ(c->a, 1.0);
+  EXPECT_DOUBLE_EQ(color_text("#FFBD6280")->a, 0x80 / 255.0);
+  for (const char* bad : {"", "65c9df", "#65c9d", "#65c9dg", "#65c9df0", "red"})
+    EXPECT_FALSE(color_text(bad)) << bad;
+}
+
+}  // namespace
+}  // namespace tabrilo
