@@ -33,9 +33,12 @@ std::string indexed(std::string_view key, std::size_t i) {
 // The fault seen from the record that holds the checked one under `key`.
 Fault under(const std::string& key, Fault f) {
   if (!f) return f;
-  if (f.key.empty()) f.key = key;
-  else if (f.key.front() == '[') f.key = key + f.key;
-  else f.key = key + "." + f.key;
+  if (f.key.empty())
+    f.key = key;
+  else if (f.key.front() == '[')
+    f.key = key + f.key;
+  else
+    f.key = key + "." + f.key;
   return f;
 }
 
@@ -61,7 +64,8 @@ bool pair_of_numbers(const Value& v) {
 
 // A non-empty list of [x, y] cells.
 Fault cells_fault(const Value& cells) {
-  if (!cells.is_list() || cells.size() == 0) return wrong("", "wants a non-empty list of [x, y] cells");
+  if (!cells.is_list() || cells.size() == 0)
+    return wrong("", "wants a non-empty list of [x, y] cells");
   for (std::size_t i = 0; i < cells.size(); ++i)
     if (!pair_of_numbers(cells.at(i))) return wrong(indexed("", i), "wants an [x, y] cell");
   return ok();
@@ -81,7 +85,8 @@ Fault car_shape_fault(const Value& cells) {
 
 Fault car_fault(const Value& car) {
   if (car.is_number()) return ok();
-  if (!car.is_map() || !car.has("shape")) return wrong("", "wants a number or an object with a shape");
+  if (!car.is_map() || !car.has("shape"))
+    return wrong("", "wants a number or an object with a shape");
   return under("shape", car_shape_fault(car.get("shape")));
 }
 
@@ -91,15 +96,17 @@ Fault piece_fault(const Value& piece, std::size_t cars) {
     if (!pair_of_numbers(piece)) return wrong("", "wants a pair [quantity, car index]");
     double car = std::trunc(piece.at(1).as_number());
     if (car < 0 || car >= static_cast<double>(cars))
-      return wrong("[1]", "car " + shown(piece.at(1)) + " is not in a train of " +
-                              std::to_string(cars));
+      return wrong("[1]",
+                   "car " + shown(piece.at(1)) + " is not in a train of " + std::to_string(cars));
     return ok();
   }
-  if (!piece.is_map()) return wrong("", "wants a number, an object or a pair [quantity, car index]");
+  if (!piece.is_map())
+    return wrong("", "wants a number, an object or a pair [quantity, car index]");
   if (piece.has("q") && !piece.get("q").is_number()) return wrong("q", "wants a number");
   if (piece.has("shape"))
     if (Fault f = under("shape", cells_fault(piece.get("shape")))) return f;
-  if (piece.has("paint") && !piece.get("paint").is_string()) return wrong("paint", "wants a string");
+  if (piece.has("paint") && !piece.get("paint").is_string())
+    return wrong("paint", "wants a string");
   return ok();
 }
 
@@ -128,7 +135,8 @@ Fault tool_fault(const Value& tool) {
 
 Fault goal_fault(const Value& goal, const Value& pieces) {
   if (!goal.is_map()) return wrong("", "wants an object");
-  if (goal.has("moving") && !goal.get("moving").is_number()) return wrong("moving", "wants a number");
+  if (goal.has("moving") && !goal.get("moving").is_number())
+    return wrong("moving", "wants a number");
   if (goal.has("relative") && !goal.get("relative").is_bool())
     return wrong("relative", "wants a boolean");
   // Each wanted moving construction shows a piece in its lane: piece k, or the last.
@@ -147,7 +155,11 @@ std::vector<std::string_view> characters(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
     unsigned char c = static_cast<unsigned char>(text[i]);
-    std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xe ? 3 : (c >> 3) == 0x1e ? 4 : 1;
+    std::size_t n = c < 0x80           ? 1
+                    : (c >> 5) == 0x6  ? 2
+                    : (c >> 4) == 0xe  ? 3
+                    : (c >> 3) == 0x1e ? 4
+                                       : 1;
     n = std::min(n, text.size() - i);
     out.push_back(text.substr(i, n));
     i += n;
@@ -201,7 +213,8 @@ Fault thing_record_fault(const Value& thing, const Value& palette, bool limb) {
   if (filled == 0) return wrong("rows", "no palette letter fills a cell");
   const char* place = limb ? "at" : "pos";
   if (!pair_of_numbers(thing.get(place))) return wrong(place, "wants [x, y] numbers");
-  if (thing.has("motion") && !thing.get("motion").is_map()) return wrong("motion", "wants an object");
+  if (thing.has("motion") && !thing.get("motion").is_map())
+    return wrong("motion", "wants an object");
   if (thing.has("limbs")) {
     const Value& limbs = thing.get("limbs");
     if (!limbs.is_list()) return wrong("limbs", "wants a list of things");
@@ -230,7 +243,8 @@ Fault read_stations(const Value& doc, Content& out) {
       const Value& id = station.get("id");
       if (!id.is_string() || id.as_string().empty()) return wrong(skey + ".id", "wants a string");
       for (std::string_view reserved : RESERVED_MODES)
-        if (id.as_string() == reserved) return wrong(skey + ".id", shown(id) + " is a mode of its own");
+        if (id.as_string() == reserved)
+          return wrong(skey + ".id", shown(id) + " is a mode of its own");
       if (out.stations.has(id.as_string()))
         return wrong(skey + ".id", shown(id) + " repeats a station id");
       if (Fault f = under(skey, station_record_fault(station))) return f;
@@ -246,7 +260,8 @@ Fault read_stations(const Value& doc, Content& out) {
 Fault read_world(const Value& doc, Content& out) {
   if (!doc.is_map()) return wrong("palette", "wants an object holding palette and things");
   const Value& palette = doc.get("palette");
-  if (!palette.is_map() || palette.size() == 0) return wrong("palette", "wants an object of paints");
+  if (!palette.is_map() || palette.size() == 0)
+    return wrong("palette", "wants an object of paints");
   Value colors = Value::map();
   for (const MapEntry& e : palette.entries()) {
     std::string_view letter = e.key.as_string();

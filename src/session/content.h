@@ -23,7 +23,7 @@ inline constexpr std::string_view STATIONS_FILE = "assets/stations.json";
 inline constexpr std::string_view WORLD_FILE = "assets/world.json";
 
 // The mode ids a station id may not take.
-inline constexpr std::string_view RESERVED_MODES[] = {"home",     "world",    "sandbox",
+inline constexpr std::string_view RESERVED_MODES[] = {"home",       "world",    "sandbox",
                                                       "challenges", "addition", "custom"};
 
 // ---- Content -----------------------------------------------------------------------

@@ -20,10 +20,14 @@ Value operator_law(int i) {
   Value plus = "+";
   Value times = Value::list({"+", "+"});
   switch (i) {
-    case 0: return plus;
-    case 1: return Value::map({{"forward", plus}, {"port", 0}});
-    case 2: return times;
-    default: return Value::map({{"forward", times}, {"port", 0}});
+    case 0:
+      return plus;
+    case 1:
+      return Value::map({{"forward", plus}, {"port", 0}});
+    case 2:
+      return times;
+    default:
+      return Value::map({{"forward", times}, {"port", 0}});
   }
 }
 
@@ -52,14 +56,18 @@ Value palette() {
              Value::map({{"id", _next(counter)}, {"asset", PICTURE_IDS[i]}}));
 
   const std::pair<std::int64_t, MapEntry> marks[] = {
-      {ROTATE, {"rotate", 1}},          {RECORD, {"record", true}},
-      {STOP, {"stop", true}},           {FLAG, {"flag", true}},
-      {SHARE, {"share", true}},         {IMPORT, {"import", true}},
-      {SHAPES, {"shape", "rect"}},      {SHAPES + 1, {"shape", "ellipse"}},
-      {SHAPES + 2, {"shape", "polygon"}}, {SHAPES + 3, {"shape", "path"}},
+      {ROTATE, {"rotate", 1}},
+      {RECORD, {"record", true}},
+      {STOP, {"stop", true}},
+      {FLAG, {"flag", true}},
+      {SHARE, {"share", true}},
+      {IMPORT, {"import", true}},
+      {SHAPES, {"shape", "rect"}},
+      {SHAPES + 1, {"shape", "ellipse"}},
+      {SHAPES + 2, {"shape", "polygon"}},
+      {SHAPES + 3, {"shape", "path"}},
   };
-  for (const auto& [slot, mark] : marks)
-    keys.set(slot, Value::map({{"id", _next(counter)}, mark}));
+  for (const auto& [slot, mark] : marks) keys.set(slot, Value::map({{"id", _next(counter)}, mark}));
   return keys;
 }
 
@@ -120,9 +128,12 @@ std::vector<std::int64_t> page_slots(std::string_view mode, bool station, const 
                                      std::int64_t page) {
   if (mode == "sandbox") {
     switch (clamped_page(mode, page)) {
-      case 0: return {7, 8, 9, 13, 4, 5, 6, 12, 1, 2, 3, 11, 0, ROTATE, DELETE, 10};
-      case 1: return {15, 16, 17, 18, 19, 20, RECORD, STOP, FLAG, 35, 36, 37, 38};
-      default: return {21, 22, 23, 24, 25, 26, 27, 28, SHARE, IMPORT};
+      case 0:
+        return {7, 8, 9, 13, 4, 5, 6, 12, 1, 2, 3, 11, 0, ROTATE, DELETE, 10};
+      case 1:
+        return {15, 16, 17, 18, 19, 20, RECORD, STOP, FLAG, 35, 36, 37, 38};
+      default:
+        return {21, 22, 23, 24, 25, 26, 27, 28, SHARE, IMPORT};
     }
   }
   std::vector<std::int64_t> out;

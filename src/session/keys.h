@@ -69,7 +69,7 @@ std::vector<std::int64_t> page_slots(std::string_view mode, bool station, const 
 // The tray as shown and the open collections, innermost last; each open collection is
 // {`slot`: the folder's saved slot in the tray it was opened from, `outer`: that tray}.
 struct KeyTray {
-  Value keys = Value::map();         // slot -> key, the open collection's in slots 21 to 28
+  Value keys = Value::map();          // slot -> key, the open collection's in slots 21 to 28
   Value collections = Value::list();  // open collections, innermost last
 };
 

@@ -211,9 +211,7 @@ Value piece_cells(const Value& piece, std::int64_t turns) {
   return shape_cells(turned(built.at(0).get("node"), turns));
 }
 
-Value sorted_cells(const Value& cells) {
-  return piece_cells(Value::map({{"shape", cells}}), 0);
-}
+Value sorted_cells(const Value& cells) { return piece_cells(Value::map({{"shape", cells}}), 0); }
 
 TEST(ShippedStationsTest, EveryTrainCanBeFilledFromItsPieces) {
   for (const MapEntry& e : shipped().content.stations.entries()) {
@@ -227,7 +225,8 @@ TEST(ShippedStationsTest, EveryTrainCanBeFilledFromItsPieces) {
     std::vector<Value> shaped_pieces;
     std::map<std::size_t, Numbers> carriages;
     for (const Value& p : s.get("pieces").items()) {
-      if (p.is_number()) loose.push_back(Relation::rational(static_cast<std::int64_t>(p.as_number())));
+      if (p.is_number())
+        loose.push_back(Relation::rational(static_cast<std::int64_t>(p.as_number())));
       if (p.is_list())
         carriages[static_cast<std::size_t>(p.at(1).as_number())].push_back(
             Relation::rational(static_cast<std::int64_t>(p.at(0).as_number())));
@@ -263,10 +262,8 @@ TEST(ShippedStationsTest, EveryTrainCanBeFilledFromItsPieces) {
 // piece set moving by the record key.
 const std::map<std::string, std::vector<Value>>& solutions() {
   static const std::map<std::string, std::vector<Value>> table = {
-      {"double", {"x", "\u00d7", 2}},
-      {"step", {"x", "\u00d7", 2, "+", 1}},
-      {"quarter", {"\u21bb"}},
-      {"half", {"\u21bb", "\u21bb"}},
+      {"double", {"x", "\u00d7", 2}}, {"step", {"x", "\u00d7", 2, "+", 1}},
+      {"quarter", {"\u21bb"}},        {"half", {"\u21bb", "\u21bb"}},
       {"wiggle", {"moving"}},
   };
   return table;
@@ -301,8 +298,9 @@ TEST(ShippedStationsTest, EveryToolStationHasADefinitionThatPassesItsTest) {
                                 {"motion", Value::map({{"path", path}, {"period", 1.0}})}}));
         continue;
       }
-      Value wanted = t == "x" ? Value::map({{"id", STATION_VARIABLE}, {"variable", STATION_VARIABLE}})
-                              : symbol_key(t.as_string());
+      Value wanted = t == "x"
+                         ? Value::map({{"id", STATION_VARIABLE}, {"variable", STATION_VARIABLE}})
+                         : symbol_key(t.as_string());
       bool in_tray = false;
       for (const MapEntry& k : tray.entries()) in_tray = in_tray || k.value == wanted;
       EXPECT_TRUE(in_tray) << id << ": the tray lacks " << t.as_string();
@@ -339,7 +337,8 @@ TEST(BrokenContentTest, IsRefusedNamingTheFileAndTheKey) {
        "assets/stations.json: worlds[0].stations[0].id: wants a string"},
       {one_station(R"({"id": "sandbox", "cars": [2], "pieces": [1]})"), SOUND_WORLD,
        "worlds[0].stations[0].id: \"sandbox\" is a mode of its own"},
-      {one_station(R"({"id": "a", "cars": [2], "pieces": [1]}, {"id": "a", "cars": [], "pieces": []})"),
+      {one_station(
+           R"({"id": "a", "cars": [2], "pieces": [1]}, {"id": "a", "cars": [], "pieces": []})"),
        SOUND_WORLD, "worlds[0].stations[1].id: \"a\" repeats a station id"},
       {one_station(R"({"id": "a", "cars": [2], "pieces": [[1, 1]]})"), SOUND_WORLD,
        "worlds[0].stations[0].pieces[0][1]: car 1 is not in a train of 1"},
@@ -347,21 +346,23 @@ TEST(BrokenContentTest, IsRefusedNamingTheFileAndTheKey) {
        SOUND_WORLD, "worlds[0].stations[0].cars[0].shape: wants its smallest x"},
       {one_station(R"({"id": "a", "cars": [], "pieces": [], "tool": {"kind": "spin"}})"),
        SOUND_WORLD, "worlds[0].stations[0].tool.kind: \"spin\" is no tool kind"},
-      {one_station(R"({"id": "a", "cars": [], "pieces": [1], "goal": {"moving": 1}})"),
-       SOUND_WORLD, "worlds[0].stations[0].goal.moving: wants pieces[0] to be an object"},
+      {one_station(R"({"id": "a", "cars": [], "pieces": [1], "goal": {"moving": 1}})"), SOUND_WORLD,
+       "worlds[0].stations[0].goal.moving: wants pieces[0] to be an object"},
       {R"({"worlds": [{"stations": []}]})", SOUND_WORLD, "worlds[0].icon: wants a string"},
       {R"({"worlds": [)", SOUND_WORLD, "assets/stations.json: not a JSON document"},
       {one_station(""), R"({"palette": {"b": "#3366cc"}, "things": []})",
        "assets/world.json: palette.e: the palette wants the letter \"e\""},
       {one_station(""), R"({"palette": {"e": "white"}, "things": []})",
        "assets/world.json: palette.e: \"white\" is no colour"},
-      {one_station(""), R"({"palette": {"e": "#ffffff"}, "things": [{"pos": [0, 0], "rows": ["xx"]}]})",
+      {one_station(""),
+       R"({"palette": {"e": "#ffffff"}, "things": [{"pos": [0, 0], "rows": ["xx"]}]})",
        "assets/world.json: things[0].rows: no palette letter fills a cell"},
       {one_station(""),
        R"({"palette": {"e": "#ffffff"}, "things": [{"pos": [0, 0], "rows": ["e"],
            "limbs": [{"rows": ["e"]}]}]})",
        "assets/world.json: things[0].limbs[0].at: wants [x, y] numbers"},
-      {one_station(""), R"({"palette": {"e": "#ffffff"}})", "assets/world.json: things: wants a list"},
+      {one_station(""), R"({"palette": {"e": "#ffffff"}})",
+       "assets/world.json: things: wants a list"},
   };
   for (const Case& c : cases) {
     LoadedContent loaded = read_content(c.stations, c.world);
@@ -380,8 +381,8 @@ TEST(BrokenContentTest, AMissingFileIsNamed) {
 }
 
 TEST(BrokenContentTest, TheSmallestSoundFilesLoad) {
-  LoadedContent loaded = read_content(one_station(R"({"id": "a", "cars": [2], "pieces": [1, 1]})"),
-                                      SOUND_WORLD);
+  LoadedContent loaded =
+      read_content(one_station(R"({"id": "a", "cars": [2], "pieces": [1, 1]})"), SOUND_WORLD);
   ASSERT_TRUE(loaded.ok()) << loaded.error;
   EXPECT_EQ(loaded.content.station_order, Value::list({"a"}));
   EXPECT_EQ(loaded.content.palette.entries()[0].key.as_string(), "e");

@@ -9,9 +9,9 @@
 
 #include "model/evaluation.h"
 #include "model/nodes.h"
-#include "value/serialize.h"
 #include "surface/material.h"
 #include "value/json.h"
+#include "value/serialize.h"
 
 namespace tabrilo {
 
@@ -113,7 +113,8 @@ TEST(StationKeysTest, KeysGivenByStationKinds) {
        Value::map({{0, Value::map({{"id", 900001}, {"variable", 900001}})}}), 1},
       {"turn: no variable", tool_station("turn", Value::list({"\u21bb"})),
        Value::map({{0, rotate}}), 1},
-      {"tools only", Value::map({{"cars", Value::list()}, {"tools", Value::list({key(5), key(6)})}}),
+      {"tools only",
+       Value::map({{"cars", Value::list()}, {"tools", Value::list({key(5), key(6)})}}),
        Value::map({{0, key(5)}, {1, key(6)}}), 2},
   };
   for (const Case& c : cases) {
@@ -135,8 +136,10 @@ TEST(StationKeysTest, EarnedToolsOfOtherStationsFillTheTrayUpToEighteenKeys) {
   EXPECT_EQ(keys.get(17), key(114));
   for (const MapEntry& e : keys.entries()) EXPECT_NE(e.value, key(1000)) << "its own tool";
 
-  Value carrying = Value::map({{"cars", Value::list()}, {"pieces", Value::list()},
-                               {"keys", Value::list({"+"})}, {"carry", true}});
+  Value carrying = Value::map({{"cars", Value::list()},
+                               {"pieces", Value::list()},
+                               {"keys", Value::list({"+"})},
+                               {"carry", true}});
   EXPECT_EQ(station_keys(carrying, "here", earned).size(), 18u);
   Value plain = carrying.without("carry");
   EXPECT_EQ(station_keys(plain, "here", earned).size(), 1u);
@@ -244,8 +247,8 @@ TEST_F(CollectionsTest, NestedCollectionsMergeInnermostFirst) {
   EXPECT_FALSE(inner.keys.has(22));
   inner.keys.set(25, d);
 
-  Value expected = nested.with(
-      23, folder(Value::map({{0, a}, {1, folder(Value::map({{0, b}, {4, d}}))}})));
+  Value expected =
+      nested.with(23, folder(Value::map({{0, a}, {1, folder(Value::map({{0, b}, {4, d}}))}})));
   EXPECT_EQ(merged_keys(inner), expected);
   KeyTray all = close_all_collections(inner);
   EXPECT_EQ(all.keys, expected);
