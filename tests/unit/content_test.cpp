@@ -291,11 +291,12 @@ TEST(ShippedStationsTest, EveryToolStationHasADefinitionThatPassesItsTest) {
         continue;
       }
       if (t == "moving") {
+        // The first piece as the station builds it, given a recorded two-point path.
         EXPECT_TRUE(has_symbol(s, "\u25cf")) << id;
+        Value built = built_items(laid_out(s.get("pieces"), 0.1), counter);
         Value path = Value::list({Value::list({0.0, 0.0}), Value::list({1.0, 0.0})});
-        tokens.push(Value::map({{"id", _next(counter)},
-                                {"color", VALUE_COLOR},
-                                {"motion", Value::map({{"path", path}, {"period", 1.0}})}}));
+        tokens.push(
+            built.at(0).get("node").with("motion", Value::map({{"path", path}, {"period", 1.0}})));
         continue;
       }
       Value wanted = t == "x"
@@ -306,9 +307,7 @@ TEST(ShippedStationsTest, EveryToolStationHasADefinitionThatPassesItsTest) {
       EXPECT_TRUE(in_tray) << id << ": the tray lacks " << t.as_string();
       tokens.push(wanted);
     }
-    Value definition = tokens.size() == 1 && !tool_kind(tokens.at(0)).empty()
-                           ? tokens.at(0)
-                           : rule(model, tokens, counter, clock);
+    Value definition = rule(model, tokens, counter, clock);
     Value result = evaluate_tool(model, s.get("tool"), definition);
     EXPECT_TRUE(result.get("passed").as_bool()) << id << ": " << to_json(result).dump();
   }
