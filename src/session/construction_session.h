@@ -117,6 +117,7 @@ class Session {
   // `id` is "home", "world", "sandbox", "challenges", "addition" or a station.
   bool known(std::string_view id) const;
   bool known(const Value& id) const { return id.is_string() && known(id.as_string()); }
+  bool known(const char* id) const { return known(std::string_view(id)); }
   // `stations` holds `id` (the current mode by default).
   bool is_station(std::string_view id) const;
   bool is_station() const { return is_station(mode); }

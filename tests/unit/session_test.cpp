@@ -1,0 +1,571 @@
+// The session: start-up and broken content, modes keeping their boards, station boards
+// and bays, what occupies a bay, the motion goal, restart and undo, the addition
+// discoveries, earned tools, collections, the guard.
+#include "session/construction_session.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "admission/slots.h"
+#include "platform/headless/fake_clock.h"
+#include "platform/headless/memory_storage.h"
+#include "session/history.h"
+#include "session/keys.h"
+#include "value/serialize.h"
+
+namespace tabrilo {
+namespace {
+
+const std::string FILE_NAME(SAVE_FILE);
+
+// One world of stations: a plain train, a shaped car, a turn tool, a motion goal.
+const char* STATIONS = R"({"worlds": [{"icon": "join", "stations": [
+  {"id": "train", "cars": [2, 3], "pieces": [[1, 0], 4]},
+  {"id": "shaped", "cars": [{"shape": [[1, 0], [0, 0]]}], "pieces": [2], "keys": ["×"]},
+  {"id": "turn", "cars": [], "pieces": [], "keys": ["↻"],
+   "tool": {"kind": "turn", "examples": [[[[0, 0], [0, 1], [1, 1]], [[0, 0], [0, 1], [1, 0]]]]}},
+  {"id": "hop", "cars": [], "pieces": [{"shape": [[0, 0], [1, 0]]}],
+   "goal": {"moving": 1, "relative": true}}
+]}]})";
+
+const char* WORLD = R"({"palette": {"e": "#ffffff", "r": "#ff0000"},
+  "things": [{"pos": [0, 0], "rows": ["re"]}]})";
+
+Value digit(std::int64_t q, Counter& c) { return value_node(Relation::rational(q), c); }
+
+// A game over a data directory that outlives each session started on it.
+struct Game {
+  MemoryStorage disk;
+  FakeClock clock;
+  std::vector<std::string> warnings;
+  std::unique_ptr<Session> s;
+
+  explicit Game(const char* stations = STATIONS) { open(stations); }
+
+  void open(const char* stations = STATIONS) {
+    s.reset();
+    SessionSetup setup;
+    setup.storage = &disk;
+    setup.clock = &clock;
+    setup.warn = [this](std::string_view w) { warnings.emplace_back(w); };
+    SessionStart start = start_session(stations, WORLD, setup);
+    ASSERT_TRUE(start.ok()) << start.error;
+    s = std::move(start.session);
+  }
+  Value file() const { return deserialize(disk.files().at(FILE_NAME)).value; }
+
+  // The view's part of the context: the board area and its bodies as laid out.
+  Value view() const {
+    Value geometry = Value::list();
+    for (const Body& b : project_scene(s->model.roots, s->model.folded))
+      geometry.push(body_value(b));
+    return Value::map({{"area", Rect{-8, -4, 16, 12}},
+                       {"geometry", geometry},
+                       {"start", Vec2{}},
+                       {"selected", 0},
+                       {"recording", 0}});
+  }
+  // Drags the key in `slot` to a point of the board, or taps it.
+  Value drag_key(std::int64_t slot, Vec2 to) {
+    Value grab = Value::map({{"definition", s->keys.get(slot)}, {"slot", slot}});
+    s->prepare(grab, view(), -1, Value::map(), to, true, false);
+    return s->commit();
+  }
+  Value tap_key(std::int64_t slot) {
+    Value grab = Value::map({{"definition", s->keys.get(slot)}, {"slot", slot}});
+    s->prepare(grab, view(), slot, Value::map(), Vec2{}, false, true);
+    return s->commit();
+  }
+  // Drags the root `id` from the board into tray slot `slot`.
+  Value keep_root(std::int64_t id, std::int64_t slot) {
+    Value body;
+    for (const Body& b : project_scene(s->model.roots, s->model.folded))
+      if (b.root == id && body.is_empty()) body = body_value(b);
+    Value grab = Value::map({{"entry", body}, {"pos", s->model.root(id).get("pos")}});
+    s->prepare(grab, view(), slot, Value::map(), Vec2{}, false, false);
+    return s->commit();
+  }
+  // Puts a board on the session as if a gesture had made it, and saves it.
+  void set_board(std::vector<std::pair<Value, Vec2>> roots, Value folded = Value::map()) {
+    s->model = Model{};
+    std::int64_t next = 1;
+    for (auto& [node, pos] : roots) {
+      next = std::max(next, max_id(node) + 1);
+      s->model.roots.push(placed_node(node, pos));
+    }
+    s->model.folded = folded;
+    s->model.next_id = next + 1000;
+    refresh_observations(s->model);
+    s->save();
+  }
+  static std::int64_t max_id(const Value& n) {
+    std::int64_t m = node_id(n);
+    for (const Value& p : n.get("parts").items()) m = std::max(m, max_id(p.get("node")));
+    return m;
+  }
+};
+
+// ---- start-up ----------------------------------------------------------------------
+
+TEST(SessionStart, FirstStartEndsAtHomeWithAFreshFile) {
+  Game g;
+  EXPECT_EQ(g.s->mode, "home");
+  EXPECT_EQ(g.s->store, g.disk.path_of(FILE_NAME));
+  EXPECT_EQ(g.s->station_order, Value::list({"train", "shaped", "turn", "hop"}));
+  Value file = g.file();
+  EXPECT_EQ(file.get("version").as_int(), SAVE_VERSION);
+  EXPECT_EQ(file.get("mode").as_string(), "home");
+  EXPECT_EQ(file.get("sessions"), Value::map());
+  EXPECT_FALSE(g.s->save_failed);
+  EXPECT_TRUE(g.warnings.empty());
+}
+
+TEST(SessionStart, ABrokenContentFileStopsTheStartUpNamingFileAndKey) {
+  MemoryStorage disk;
+  FakeClock clock;
+  SessionSetup setup;
+  setup.storage = &disk;
+  setup.clock = &clock;
+  SessionStart bad = start_session(
+      R"({"worlds": [{"icon": "join", "stations": [{"id": "a", "cars": [1], "pieces": [1],
+         "keys": ["%"]}]}]})",
+      WORLD, setup);
+  EXPECT_FALSE(bad.ok());
+  EXPECT_NE(bad.error.find("stations.json"), std::string::npos) << bad.error;
+  EXPECT_NE(bad.error.find("keys"), std::string::npos) << bad.error;
+  EXPECT_TRUE(disk.files().empty());  // nothing is saved
+
+  SessionStart no_eye = start_session(STATIONS, R"({"palette": {"r": "#ff0000"}, "things": []})",
+                                      setup);
+  EXPECT_FALSE(no_eye.ok());
+  EXPECT_NE(no_eye.error.find("world.json"), std::string::npos) << no_eye.error;
+}
+
+TEST(SessionStart, AStationGoneFromTheFileGivesHomeAndItsRecordIsDropped) {
+  Game g;
+  g.s->enter("hop");
+  ASSERT_EQ(g.s->mode, "hop");
+  g.s->enter("addition");
+  g.s->enter("hop");
+  ASSERT_NE(find_record(g.s->sessions, "addition"), nullptr);
+
+  g.open(R"({"worlds": [{"icon": "join", "stations": [{"id": "train", "cars": [1],
+             "pieces": [1]}]}]})");
+  EXPECT_EQ(g.s->mode, "home");
+  EXPECT_EQ(find_record(g.s->sessions, "hop"), nullptr);
+  EXPECT_NE(find_record(g.s->sessions, "addition"), nullptr);
+  EXPECT_FALSE(g.file().get("sessions").has("hop"));
+  EXPECT_TRUE(g.file().get("sessions").has("addition"));
+}
+
+// ---- modes -------------------------------------------------------------------------
+
+TEST(SessionModes, UnknownIdsAreIgnoredAndOnlyPlayableModesAreRemembered) {
+  Game g;
+  EXPECT_TRUE(g.s->known("challenges"));
+  EXPECT_TRUE(g.s->known("turn"));
+  EXPECT_FALSE(g.s->known("custom"));  // only while a challenge is stored
+  EXPECT_FALSE(g.s->known(Value(3)));
+  g.s->enter("nowhere");
+  EXPECT_EQ(g.s->mode, "home");
+  g.s->enter("challenges");
+  EXPECT_FALSE(g.s->playable());
+  g.s->enter("home");
+  EXPECT_TRUE(g.s->sessions.empty());
+}
+
+TEST(SessionModes, LeavingAndComingBackKeepsBoardTrayPageAndHistory) {
+  Game g;
+  g.s->enter("sandbox");
+  ASSERT_EQ(g.s->keys, palette());
+  Value done = g.drag_key(3, Vec2{0, 3});
+  ASSERT_EQ(done.get("plan").get("op").as_string(), "contact");
+  EXPECT_TRUE(done.get("changed").as_bool());
+  ASSERT_EQ(g.s->model.roots.size(), 1u);
+  ASSERT_EQ(g.s->past.size(), 1u);
+  g.s->turn_page(2);
+
+  const Value roots = g.s->model.roots, keys = g.s->keys, past = g.s->past;
+  auto same = [&](const char* when) {
+    EXPECT_EQ(g.s->mode, "sandbox") << when;
+    EXPECT_EQ(g.s->model.roots, roots) << when;
+    EXPECT_EQ(g.s->keys, keys) << when;
+    EXPECT_EQ(g.s->page, 2) << when;
+    EXPECT_EQ(g.s->past, past) << when;
+  };
+  g.s->enter("challenges");
+  EXPECT_EQ(g.s->page, 0);
+  EXPECT_EQ(g.s->past.size(), 0u);
+  g.s->enter("sandbox");
+  same("entering again");
+  g.open();
+  same("starting the game again");
+  EXPECT_TRUE(g.s->step(true));
+  EXPECT_EQ(g.s->model.roots.size(), 0u);
+}
+
+TEST(SessionModes, AStoredPageIsClampedOnEntry) {
+  Game g;
+  g.s->enter("train");
+  g.s->turn_page(2);
+  g.s->enter("home");
+  g.s->enter("train");
+  EXPECT_EQ(g.s->page, 1);
+}
+
+TEST(SessionModes, RestartIsUndoable) {
+  Game g;
+  g.s->enter("sandbox");
+  g.drag_key(3, Vec2{0, 3});
+  const std::string before = serialize(g.s->construction_state());
+  g.s->restart();
+  EXPECT_EQ(g.s->model.roots.size(), 0u);
+  EXPECT_EQ(g.s->past.size(), 2u);
+  EXPECT_TRUE(g.s->step(true));
+  EXPECT_EQ(serialize(g.s->construction_state()), before);
+  EXPECT_TRUE(g.s->step(false));
+  EXPECT_EQ(g.s->model.roots.size(), 0u);
+  EXPECT_FALSE(g.s->step(false));
+  // A restart that changes nothing leaves no entry.
+  std::size_t entries = g.s->past.size();
+  g.s->restart();
+  EXPECT_EQ(g.s->past.size(), entries);
+}
+
+TEST(SessionModes, TheWorldStartsAsALivingWorldWithItsTray) {
+  Game g;
+  g.s->enter("world");
+  EXPECT_TRUE(g.s->model.folded.has(std::int64_t{0}));
+  EXPECT_EQ(g.s->given(), 5);
+  EXPECT_EQ(g.s->keys.get(std::int64_t{0}).get("color").as_color().r, 1.0);  // "e", white, with the eye
+  EXPECT_EQ(g.s->keys.get(std::int64_t{0}).get("surface").get("asset").as_string(), "eye");
+  EXPECT_FALSE(g.s->keys.get(1).has("surface"));
+  EXPECT_NE(g.s->keys.get(2).size(), 0u);  // the mirror image key
+  EXPECT_NE(g.s->keys.get(3).size(), 0u);  // the quarter-turn image key
+  EXPECT_TRUE(g.s->keys.get(4).get("record").as_bool());
+  EXPECT_EQ(node_id(g.s->keys.get(4)), 4);
+}
+
+// ---- stations and bays -------------------------------------------------------------
+
+TEST(SessionStations, TrainAndPiecesAreLaidOnTheBoard) {
+  Game g;
+  g.s->enter("train");
+  const Value& goals = g.s->train_goal;
+  ASSERT_EQ(goals.size(), 3u);
+  const Vec2 bays[] = {{-0.8, -1.4}, {0.8, -1.4}, {2.4, -1.4}};
+  const std::int64_t wants[] = {3, 2, 1};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_NEAR(goals.at(i).get("pos").as_vec2().x, bays[i].x, 1e-9) << i;
+    EXPECT_NEAR(goals.at(i).get("pos").as_vec2().y, bays[i].y, 1e-9) << i;
+    EXPECT_EQ(goals.at(i).get("quantity").as_int(), wants[i]) << i;
+  }
+  EXPECT_EQ(goals.at(2).get("asset").as_string(), "engine");
+
+  // The engine, the carriage of 1 in the first car's bay, the loose 4 below the train.
+  const Value& roots = g.s->model.roots;
+  ASSERT_EQ(roots.size(), 3u);
+  EXPECT_NEAR(roots.at(0).get("pos").as_vec2().x, 2.4, 1e-9);
+  EXPECT_NEAR(roots.at(1).get("pos").as_vec2().x, 0.8, 1e-9);
+  EXPECT_NEAR(roots.at(1).get("pos").as_vec2().y, -1.4, 1e-9);
+  EXPECT_GT(roots.at(2).get("pos").as_vec2().y, 0.0);
+  EXPECT_EQ(measure(g.s->model, roots.at(2).get("node")), Relation::rational(4));
+  // The built 4 is a closed group; the engine occupies its own bay.
+  EXPECT_TRUE(g.s->model.folded.get(node_id(roots.at(2).get("node"))).as_bool());
+  EXPECT_EQ(g.s->goal_occupant(goals.at(2)), roots.at(0));
+  EXPECT_EQ(g.s->goal_occupant(goals.at(1)), Value::map());  // holds 1, wants 2
+  EXPECT_FALSE(g.s->goal_ready);
+  EXPECT_GT(g.s->model.next_id, 1);
+}
+
+TEST(SessionStations, AShapedCarIsAsWideAsItsShape) {
+  Game g;
+  g.s->enter("shaped");
+  const Value& goals = g.s->train_goal;
+  ASSERT_EQ(goals.size(), 2u);
+  EXPECT_NEAR(goals.at(0).get("pos").as_vec2().x, 0.4, 1e-9);
+  EXPECT_EQ(goals.at(0).get("quantity").as_int(), 2);
+  EXPECT_EQ(goals.at(0).get("shape"), Value::list({Value::list({0, 0}), Value::list({1, 0})}));
+  // "×" lays the loose pieces out two to a row.
+  EXPECT_EQ(g.s->keys.get(std::int64_t{0}).get("law"), Value::list({"+", "+"}));
+  EXPECT_EQ(g.s->given(), 1);
+}
+
+TEST(SessionStations, WhatOccupiesABay) {
+  Game g;
+  g.s->enter("shaped");
+  Counter c{1};
+  Value numeric = Value::map({{"pos", Vec2{0, 0}}, {"quantity", 3}, {"asset", "carriage"}});
+  Value shaped = g.s->train_goal.at(0);
+  Vec2 bay = shaped.get("pos").as_vec2();
+  Value three = digit(3, c);
+  Value pair = digit(2, c);  // two blocks side by side, the cells of the shaped car
+  struct Case {
+    const char* what;
+    const Value& goal;
+    Value node;
+    Vec2 at;
+    bool closed;
+    bool occupies;
+  };
+  const Case cases[] = {
+      {"0.25 away, closed, worth 3", numeric, three, {0.25, 0}, true, true},
+      {"0.27 away", numeric, three, {0.27, 0}, true, false},
+      {"open group worth 3", numeric, three, {0, 0}, false, false},
+      {"worth 2", numeric, pair, {0, 0}, true, false},
+      {"same cells 0.59 away", shaped, pair, {bay.x, bay.y + 0.59}, false, true},
+      {"same cells 0.7 away", shaped, pair, {bay.x + 0.7, bay.y}, false, false},
+      {"other cells", shaped, three, bay, false, false},
+  };
+  for (const Case& k : cases) {
+    Model m;
+    m.roots.push(placed_node(k.node, k.at));
+    if (k.closed) m.folded.set(node_id(k.node), true);
+    m.next_id = 100;
+    refresh_observations(m);
+    EXPECT_EQ(g.s->goal_occupant(k.goal, m).size() != 0, k.occupies) << k.what;
+  }
+}
+
+TEST(SessionStations, TheMotionGoalWantsMovingConstructionsOffTheTrain) {
+  Game g;
+  g.s->enter("hop");
+  ASSERT_FALSE(g.s->motion_goal_met());
+  Counter c{1};
+  Value hop = Value::map({{"path", Value::list({Value::list({0, 0}), Value::list({0, -1})})},
+                          {"period", 1.0}});
+  Value whole = digit(2, c).with("motion", hop);
+  Value inner = whole;
+  inner.edit("parts")->edit_at(0)->edit("node")->set("motion", hop);
+  Value paused = inner.with("motion", hop.with("paused", true));
+  struct Case {
+    const char* what;
+    Value node;
+    bool met;
+  };
+  const Case cases[] = {
+      {"moves as a whole only", whole, false},
+      {"moves and within", inner, true},
+      {"paused, a part still moving", paused, false},
+  };
+  for (const Case& k : cases) {
+    g.set_board({{k.node, Vec2{0, 3}}});
+    EXPECT_EQ(g.s->motion_goal_met(), k.met) << k.what;
+  }
+  EXPECT_TRUE(Session::moving_in(paused));  // its part moves
+  EXPECT_FALSE(Session::moving_in(digit(2, c)));
+}
+
+// ---- the machine and earned tools --------------------------------------------------
+
+TEST(SessionTools, APassingToolIsEarnedOnceAndGrantedToTheSandbox) {
+  Game g;
+  g.s->enter("sandbox");
+  g.s->keys.set(FIRST_RETAINED, palette().get(3));
+  g.s->save();
+  g.s->enter("turn");
+  EXPECT_EQ(g.s->machine_area().w, 5.0);
+  Value done = g.drag_key(0, Vec2{-1, -1.5});
+  ASSERT_EQ(done.get("plan").get("op").as_string(), "machine");
+  EXPECT_TRUE(g.s->tool_ok);
+  EXPECT_TRUE(g.s->goal_ready);
+  EXPECT_TRUE(done.get("completed").as_bool());
+  EXPECT_TRUE(g.s->solved.has("turn"));
+  ASSERT_TRUE(g.s->earned.has("turn"));
+  const Value tool = g.s->earned.get("turn");
+  EXPECT_EQ(tool, g.s->tested_tool);
+  // Granted at once into the sandbox's lowest free saved slot.
+  EXPECT_TRUE(g.s->granted.has("turn"));
+  EXPECT_EQ(find_record(g.s->sessions, "sandbox")->keys.get(FIRST_RETAINED + 1), tool);
+
+  // Passing again stores and grants nothing more.
+  g.drag_key(0, Vec2{-1, -1.5});
+  EXPECT_TRUE(g.s->tool_ok);
+  EXPECT_EQ(g.s->earned.size(), 1u);
+  EXPECT_EQ(g.s->granted.size(), 1u);
+  EXPECT_EQ(find_record(g.s->sessions, "sandbox")->keys.get(FIRST_RETAINED + 2), Value());
+
+  // Coming back re-tests the tested definition; the tokens are not kept.
+  g.s->clear_rule();
+  g.drag_key(0, Vec2{-1, -1.5});
+  g.s->enter("challenges");
+  EXPECT_FALSE(g.s->tool_ok);
+  g.s->enter("turn");
+  EXPECT_TRUE(g.s->tool_ok);
+  EXPECT_EQ(g.s->tool_tokens, Value::list({g.s->tested_tool}));
+  EXPECT_EQ(g.s->tool_results.size(), 1u);
+
+  // Entering the sandbox grants nothing twice.
+  g.s->enter("sandbox");
+  std::size_t copies = 0;
+  for (std::int64_t i = FIRST_RETAINED; i < FIRST_RETAINED + 8; ++i)
+    copies += g.s->keys.get(i) == tool ? 1 : 0;
+  EXPECT_EQ(copies, 1u);
+}
+
+TEST(SessionTools, EarnedToolsWaitForAFreeSavedSlot) {
+  Game g;
+  g.s->enter("sandbox");
+  for (std::int64_t i = FIRST_RETAINED; i < FIRST_RETAINED + 8; ++i)
+    g.s->keys.set(i, palette().get(2));
+  g.s->save();
+  g.s->enter("turn");
+  g.drag_key(0, Vec2{-1, -1.5});
+  ASSERT_TRUE(g.s->earned.has("turn"));
+  EXPECT_FALSE(g.s->granted.has("turn"));
+
+  g.s->enter("sandbox");
+  g.s->keys.erase(FIRST_RETAINED + 5);
+  g.s->save();
+  g.s->enter("home");
+  g.s->enter("sandbox");
+  EXPECT_EQ(g.s->keys.get(FIRST_RETAINED + 5), g.s->earned.get("turn"));
+  EXPECT_TRUE(g.s->granted.has("turn"));
+}
+
+// ---- the addition playground -------------------------------------------------------
+
+TEST(SessionAddition, KeepingAKeyDiscoversItsDigitOnce) {
+  Game g;
+  g.s->enter("addition");
+  ASSERT_EQ(g.s->model.roots.size(), 2u);
+  EXPECT_EQ(g.s->keys, Value::map());
+  std::int64_t left = node_id(g.s->model.roots.at(0).get("node"));
+  std::int64_t right = node_id(g.s->model.roots.at(1).get("node"));
+
+  Value first = g.keep_root(left, 0);
+  ASSERT_EQ(first.get("plan").get("op").as_string(), "keys");
+  EXPECT_EQ(first.get("discovered").as_string(), "1");
+  EXPECT_TRUE(first.get("fresh").as_bool());
+  Value second = g.keep_root(right, 1);
+  EXPECT_EQ(second.get("discovered").as_string(), "1");
+  EXPECT_FALSE(second.get("fresh").as_bool());
+
+  Counter c{50};
+  g.set_board({{digit(7, c), Vec2{0, 2}}, {digit(12, c), Vec2{0, 5}}});
+  Value seven = g.keep_root(node_id(g.s->model.roots.at(0).get("node")), 2);
+  EXPECT_EQ(seven.get("discovered").as_string(), "7");
+  EXPECT_TRUE(seven.get("fresh").as_bool());
+  Value twelve = g.keep_root(node_id(g.s->model.roots.at(1).get("node")), 3);
+  EXPECT_EQ(twelve.get("plan").get("op").as_string(), "keys");
+  EXPECT_EQ(twelve.get("discovered").as_string(), "");
+  EXPECT_FALSE(twelve.has("fresh"));
+}
+
+TEST(SessionAddition, TheTenDiscoveriesSolveItAndRestartKeepsThat) {
+  Game g;
+  g.s->enter("addition");
+  Value full = palette();
+  for (std::int64_t slot = 1; slot <= 8; ++slot) g.s->keys.set(slot, full.get(slot + 1));
+  g.s->keys.set(9, full.get(10));  // "+"
+  g.s->save();
+  ASSERT_FALSE(g.s->solved.has("addition"));
+  Value done = g.keep_root(node_id(g.s->model.roots.at(0).get("node")), 0);  // the "1"
+  EXPECT_TRUE(done.get("completed").as_bool());
+  EXPECT_TRUE(g.s->solved.has("addition"));
+
+  g.s->restart();
+  EXPECT_EQ(g.s->keys, Value::map());
+  EXPECT_TRUE(g.s->solved.has("addition"));
+}
+
+TEST(SessionAddition, WhatAKeyShows) {
+  Game g;
+  Counter c{1};
+  Value full = palette();
+  struct Case {
+    const char* what;
+    Value key;
+    std::string shows;
+  };
+  const Case cases[] = {
+      {"a block", digit(1, c), "1"},
+      {"nine", digit(9, c), "9"},
+      {"twelve", digit(12, c), ""},
+      {"zero", digit(0, c), ""},
+      {"plus", full.get(10), "+"},
+      {"minus", full.get(11), "\u2212"},
+      {"times", full.get(12), "\u00d7"},
+      {"divided", full.get(13), "\u00f7"},
+      {"equals", Value::map({{"id", 5}, {"law", "="}}), ""},
+      {"a variable", Value::map({{"id", 6}, {"variable", 6}}), ""},
+      {"a colour", full.get(FIRST_MATERIAL), ""},
+      {"nothing", Value::map(), ""},
+  };
+  for (const Case& k : cases) EXPECT_EQ(g.s->discovery(k.key), k.shows) << k.what;
+}
+
+// ---- collections, the guard, failed saves ------------------------------------------
+
+TEST(SessionTray, ACollectionOpensClosesAndUndoClosesItFirst) {
+  Game g;
+  g.s->enter("sandbox");
+  Counter c{500};
+  const Value five = digit(5, c);
+  g.s->keys.set(FIRST_RETAINED + 2,
+                Value::map({{"id", 0}, {"collection", Value::map({{0, five}})}}));
+  g.s->save();
+  g.drag_key(3, Vec2{0, 3});  // something to undo
+
+  Value opened = g.tap_key(FIRST_RETAINED + 2);
+  ASSERT_EQ(opened.get("plan").get("op").as_string(), "open");
+  EXPECT_FALSE(opened.get("changed").as_bool());
+  ASSERT_EQ(g.s->collections.size(), 1u);
+  EXPECT_EQ(g.s->keys.get(FIRST_RETAINED), five);
+  EXPECT_FALSE(g.s->keys.has(FIRST_RETAINED + 2));
+  g.s->close_collection();
+  EXPECT_EQ(g.s->collections.size(), 0u);
+  EXPECT_TRUE(g.s->keys.get(FIRST_RETAINED + 2).has("collection"));
+
+  g.tap_key(FIRST_RETAINED + 2);
+  ASSERT_EQ(g.s->collections.size(), 1u);
+  ASSERT_TRUE(g.s->step(true));
+  EXPECT_EQ(g.s->collections.size(), 0u);
+  EXPECT_TRUE(g.s->keys.get(FIRST_RETAINED + 2).has("collection"));
+  EXPECT_EQ(g.s->model.roots.size(), 0u);
+}
+
+TEST(SessionGuard, AnyOperationPutsBackATrayChangedFromOutside) {
+  Game g;
+  g.s->enter("sandbox");
+  const Value saved = g.s->keys;
+  g.s->keys.erase(3);
+  g.s->model.next_id += 7;
+  g.s->set_music(false);
+  EXPECT_EQ(g.s->keys, saved);
+  EXPECT_EQ(g.s->model.next_id, 1);
+  EXPECT_FALSE(g.s->music_on);
+  EXPECT_EQ(g.s->mode, "sandbox");
+  // A tray changed between prepare and commit is put back first, and the commit then
+  // builds on the state the gesture was prepared from.
+  Value grab = Value::map({{"definition", g.s->keys.get(3)}, {"slot", 3}});
+  g.s->prepare(grab, g.view(), -1, Value::map(), Vec2{0, 3}, true, false);
+  g.s->keys.erase(4);
+  EXPECT_EQ(g.s->commit().get("plan").get("op").as_string(), "contact");
+  EXPECT_EQ(g.s->keys, saved);
+  EXPECT_EQ(g.s->model.roots.size(), 1u);
+}
+
+TEST(SessionSave, NothingAcceptedSavesNothingAndAFailedWriteIsMarked) {
+  Game g;
+  g.s->enter("sandbox");
+  const std::string bytes = g.disk.files().at(FILE_NAME);
+  EXPECT_EQ(g.s->commit(), Value::map());  // nothing prepared
+  EXPECT_EQ(g.disk.files().at(FILE_NAME), bytes);
+
+  g.disk.set_fail_writes(true);
+  g.s->set_music(false);
+  EXPECT_TRUE(g.s->save_failed);
+  ASSERT_FALSE(g.warnings.empty());
+  EXPECT_EQ(g.disk.files().at(FILE_NAME), bytes);
+  g.disk.set_fail_writes(false);
+  g.s->turn_page(1);
+  EXPECT_FALSE(g.s->save_failed);
+  EXPECT_FALSE(g.file().get("music").as_bool());
+}
+
+}  // namespace
+}  // namespace tabrilo
