@@ -173,7 +173,11 @@ bool keep_damaged(Storage& storage, const std::string& name, Damaged& damaged) {
 
 void save(const Value& record, std::string standing, bool playable, SaveBook& book,
           const SaveOutlet& out) {
-  book.saved = serialize(record);
+  // The record of a long history runs to megabytes: encode into a buffer that already
+  // has the room, rather than growing a fresh one on every save.
+  book.spare.clear();
+  serialize_into(record, book.spare);
+  book.saved.swap(book.spare);
   book.seal = std::move(standing);
   if (out.browser && out.host) {
     HostProgress p = host_progress(record.get("mode").as_string(), playable, record.get("solved"));

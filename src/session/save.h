@@ -76,6 +76,7 @@ struct SaveBook {
   std::string written;              // bytes the file holds as far as we know; empty if none
   bool save_failed = false;         // a write started and has not yet succeeded
   Damaged damaged;                  // the file to keep before the first replacement
+  std::string spare;                // a buffer whose capacity the next save reuses
 };
 
 // Whether a read value is a progress record of this version: a map whose `version` is
