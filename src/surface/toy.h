@@ -81,9 +81,10 @@ class Toy final : public View {
     std::string kind;  // the world's `icon` kind
   };
 
-  // The view over an already started session (see `make_toy`). `platform` and `caches`
-  // must outlive the view. Runs no start-up step that needs the shell (see `ready`).
-  Toy(const Platform& platform, std::unique_ptr<Session> session, ToyCaches& caches);
+  // The view and its session over sound data files (see `make_toy`), which loads and
+  // adopts the progress file. `platform` and `caches` must outlive the view. Runs no
+  // start-up step that needs the shell (see `ready`).
+  Toy(const Platform& platform, const Content& content, ToyCaches& caches);
   ~Toy() override;
   Toy(const Toy&) = delete;
   Toy& operator=(const Toy&) = delete;
@@ -93,6 +94,7 @@ class Toy final : public View {
   const Platform& platform;
   ToyCaches& caches;
   std::unique_ptr<Session> session;  // the one session; never null
+  Value worlds = Value::list();      // the stations file's worlds: `icon`, `stations`
   std::optional<Model> drawn;        // model override while an outcome is drawn
   Materials materials;               // the material catalog
   Vec2 size = {1300, 800};           // the view's size, pixels (W, H)
@@ -145,14 +147,17 @@ class Toy final : public View {
   // Sound (feedback.cpp): the players exist only when the platform has audio.
   std::unique_ptr<Player> sound, music, celebration;
   std::array<bool, 5> tones{};  // which feedback clips `sound`/`celebration` loaded
+  bool music_loaded = false;    // the music loop was loaded
 
   // The shell's side (toy.cpp, motion.cpp).
+  bool started = false;        // `ready` has run
   bool dirty = true;           // a redraw is wanted
   bool frames_on = false;      // the per-frame update runs
   std::int64_t last_frame_ms = -1;  // monotonic ms of the previous frame, -1 before one
   bool relay = false;          // the host page holds our pointer relay
-  bool music_pending = false;  // `apply_music` waits for the end of the current frame's work
   Value outcome;               // the last commit's outcome, empty before the first
+  // The sound calls made since the driver last read the state (only with players).
+  mutable Value sound_log = Value::list();
 
   // ---- read-only properties (toy.cpp): the session's fields ----
 
@@ -306,8 +311,8 @@ struct ToyStart {
   bool ok() const { return toy != nullptr; }
 };
 
-// Starts the session over the platform's storage, clock and assets, then builds the
-// view around it.
+// Reads the data files through the platform's assets and builds the view and its
+// session over the platform's storage and clock.
 ToyStart make_toy(const Platform& platform, ToyCaches& caches);
 
 }  // namespace tabrilo

@@ -1,0 +1,44 @@
+// primitives.h: the small drawing primitives every drawing routine of the play surface
+// uses: `box` (a panel or a rounded box), `tile` (a unit block face) and `centered`
+// (text centred in a rectangle).
+//
+// Sections: textures · primitives.
+#pragma once
+
+#include <string_view>
+
+#include "platform/canvas.h"
+#include "surface/style.h"
+
+namespace tabrilo {
+
+// ---- textures ----------------------------------------------------------------------
+
+inline constexpr std::string_view BLOCK_TEXTURE = "materials/block.png";
+inline constexpr std::string_view SEAM_TEXTURE = "materials/seam.png";
+inline constexpr std::string_view TRACK_TEXTURE = "materials/track.png";
+
+// ---- primitives --------------------------------------------------------------------
+
+// A filled rounded rectangle: the raised panel when the border is visible, `c` opaque and
+// `r` at least 30 px each way (the border is then not drawn); else a flat box with a 1 px
+// border in `border` (none when transparent).
+void box(Canvas& canvas, Styles& styles, Rect r, Color c, double radius = 10,
+         Color border = Color{0, 0, 0, 0});
+// A unit block face: a box in `edge` shifted down by 0.07 of the width, under the block
+// texture stretched over `r` and tinted with `c`.
+void tile(Canvas& canvas, Rect r, Color c, Color edge);
+inline void tile(Canvas& canvas, Rect r, Color c) { tile(canvas, r, c, darken(c, 0.26)); }
+// The text centred horizontally in `r`, its baseline 0.34 × fs below r's middle.
+void centered(Canvas& canvas, Rect r, std::string_view label, double fs, Color color = INK);
+
+// A bar `2 × half_length` long and `thickness` thick centred on `center`, turned by
+// `angle` radians (0 lies along x).
+void fill_bar(Canvas& canvas, Vec2 center, double half_length, double thickness, double angle,
+              Color c);
+
+// r grown by `d` pixels on every side (shrunk for a negative d).
+inline Rect grown(Rect r, double d) { return {r.x - d, r.y - d, r.w + 2 * d, r.h + 2 * d}; }
+inline Vec2 center_of(Rect r) { return {r.x + r.w / 2, r.y + r.h / 2}; }
+
+}  // namespace tabrilo
