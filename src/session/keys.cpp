@@ -158,7 +158,7 @@ Value contents_of(const Value& view) {
   Value out = Value::map();
   for (std::int64_t i = 0; i < 8; ++i) {
     const Value& key = view.get(FIRST_RETAINED + i);
-    if (key.present()) out.set(i, key);
+    if (key.size() > 0) out.set(i, key);
   }
   return out;
 }
@@ -182,7 +182,7 @@ KeyTray open_collection(const KeyTray& tray, std::int64_t slot) {
     if (!(e.key.is_int() && saved_slot(e.key.as_int()))) view.set(e.key, e.value);
   for (std::int64_t i = 0; i < 8; ++i) {
     const Value& key = collection.get(i);
-    if (key.present()) view.set(FIRST_RETAINED + i, key);
+    if (key.size() > 0) view.set(FIRST_RETAINED + i, key);
   }
   KeyTray out{std::move(view), tray.collections};
   out.collections.push(Value::map({{"slot", slot}, {"outer", tray.keys}}));
