@@ -240,6 +240,7 @@ Fault read_stations(const Value& doc, Content& out) {
     for (std::size_t s = 0; s < stations.size(); ++s) {
       const Value& station = stations.at(s);
       std::string skey = key + "." + indexed("stations", s);
+      if (!station.is_map()) return wrong(skey, "wants an object");
       const Value& id = station.get("id");
       if (!id.is_string() || id.as_string().empty()) return wrong(skey + ".id", "wants a string");
       for (std::string_view reserved : RESERVED_MODES)
