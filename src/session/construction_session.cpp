@@ -102,15 +102,15 @@ Value Session::commit(const std::optional<Recording>& record) {
   Accepted result = admission.consume(model, keys, record);
   if (!result.accepted()) return Value::map();
 
-  Value outcome = Value::map({{"plan", result.plan}, {"appeared", Value::list()}, {"discovered", ""}});
+  Value outcome =
+      Value::map({{"plan", result.plan}, {"appeared", Value::list()}, {"discovered", ""}});
   if (result.model) {
     auto old_pairs = frontier_pairs(result_frontiers(model));
     model = std::move(*result.model);
     Value appeared = Value::list();
     for (const Value& f : result_frontiers(model).items()) {
       std::pair<std::int64_t, std::int64_t> pair{f.get("root").as_int(), f.get("output").as_int()};
-      if (std::find(old_pairs.begin(), old_pairs.end(), pair) == old_pairs.end())
-        appeared.push(f);
+      if (std::find(old_pairs.begin(), old_pairs.end(), pair) == old_pairs.end()) appeared.push(f);
     }
     outcome.set("appeared", std::move(appeared));
   }
@@ -150,8 +150,7 @@ Value Session::commit(const std::optional<Recording>& record) {
                                tokens_before.end());
     }
   }
-  outcome.set("completed",
-              (goal_ready && !was_ready) || (solved.has("addition") && !was_solved));
+  outcome.set("completed", (goal_ready && !was_ready) || (solved.has("addition") && !was_solved));
   save();
   return outcome;
 }

@@ -37,18 +37,18 @@ namespace tabrilo {
 // ---- modes and constants -----------------------------------------------------------
 
 // The ten discoveries that solve the addition playground.
-inline constexpr std::array<std::string_view, 10> ADDITION_GOAL = {
-    "1", "2", "3", "4", "5", "6", "7", "8", "9", "+"};
+inline constexpr std::array<std::string_view, 10> ADDITION_GOAL = {"1", "2", "3", "4", "5",
+                                                                   "6", "7", "8", "9", "+"};
 
 // ---- set-up ------------------------------------------------------------------------
 
 // What the session is handed. The pointers are not owned and outlive the session.
 struct SessionSetup {
-  Storage* storage = nullptr;                // the user data directory
-  const Clock* clock = nullptr;              // required: motions and the stop key read it
-  Host* host = nullptr;                      // the web page; null outside the browser
-  bool browser = false;                      // publish progress and persist after saves
-  Warn warn;                                 // the log
+  Storage* storage = nullptr;                 // the user data directory
+  const Clock* clock = nullptr;               // required: motions and the stop key read it
+  Host* host = nullptr;                       // the web page; null outside the browser
+  bool browser = false;                       // publish progress and persist after saves
+  Warn warn;                                  // the log
   std::string file = std::string(SAVE_FILE);  // the progress file's name in the directory
 };
 
@@ -64,17 +64,17 @@ class Session {
 
   // ---- fields: read by the play surface, written only by the session ----
 
-  std::string store;           // path of the progress file
-  Admission admission;         // the one admission every gesture passes through
-  Model model;                 // the current board
-  Value keys = Value::map();   // the tray as shown (an open collection in slots 21-28)
-  Value collections = Value::list();  // open collections, innermost last
-  Value past = Value::list();         // undo entries of the current mode, oldest first
-  Value future = Value::list();       // redo entries
-  ModeRecords sessions;               // the remembered state of every playable mode played
-  std::string mode = "home";          // the current mode
-  std::int64_t page = 0;              // the tray page
-  Value stations = Value::map();       // station id -> record, plus "custom" when present
+  std::string store;                    // path of the progress file
+  Admission admission;                  // the one admission every gesture passes through
+  Model model;                          // the current board
+  Value keys = Value::map();            // the tray as shown (an open collection in slots 21-28)
+  Value collections = Value::list();    // open collections, innermost last
+  Value past = Value::list();           // undo entries of the current mode, oldest first
+  Value future = Value::list();         // redo entries
+  ModeRecords sessions;                 // the remembered state of every playable mode played
+  std::string mode = "home";            // the current mode
+  std::int64_t page = 0;                // the tray page
+  Value stations = Value::map();        // station id -> record, plus "custom" when present
   Value station_order = Value::list();  // station ids in data-file order
   Value solved = Value::map();          // mode id -> true
   Value earned = Value::map();          // station id -> the tool that passed its test

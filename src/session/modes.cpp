@@ -14,8 +14,7 @@ namespace tabrilo {
 
 namespace {
 
-constexpr std::string_view FIXED_MODES[] = {"home", "world", "sandbox", "challenges",
-                                            "addition"};
+constexpr std::string_view FIXED_MODES[] = {"home", "world", "sandbox", "challenges", "addition"};
 
 // The addition playground's two blocks.
 constexpr Color ADDITION_LEFT = {0x65 / 255.0, 0xc9 / 255.0, 0xdf / 255.0, 1};
@@ -23,8 +22,7 @@ constexpr Color ADDITION_RIGHT = {0xff / 255.0, 0xbd / 255.0, 0x62 / 255.0, 1};
 
 // A carriage given in a bay: the pair [quantity, car index].
 bool carriage_piece(const Value& piece) {
-  return piece.is_list() && piece.size() == 2 && piece.at(0).is_number() &&
-         piece.at(1).is_number();
+  return piece.is_list() && piece.size() == 2 && piece.at(0).is_number() && piece.at(1).is_number();
 }
 
 bool wide_layout(const Value& station) {
@@ -88,7 +86,8 @@ void Session::load_mode(std::string_view to) {
     tested_tool = record->tested_tool;
     refresh_observations(model);
     const Value& tool = station().get("tool");
-    if (tested_tool.size() != 0 && tool.is_map()) read_tool(evaluate_tool(model, tool, tested_tool));
+    if (tested_tool.size() != 0 && tool.is_map())
+      read_tool(evaluate_tool(model, tool, tested_tool));
     page = clamped_page(mode, record->page);
   } else {
     start_fresh();
@@ -126,9 +125,8 @@ void Session::start_station() {
       continue;
     }
     double car = std::trunc(piece.at(1).as_number());
-    items.push(Value::map({{"pos", Vec2{0.8 - 1.6 * car, -1.4}},
-                           {"quantity", piece.at(0)},
-                           {"asset", "carriage"}}));
+    items.push(Value::map(
+        {{"pos", Vec2{0.8 - 1.6 * car, -1.4}}, {"quantity", piece.at(0)}, {"asset", "carriage"}}));
   }
   const bool wide = wide_layout(s);
   for (const Value& item : laid_out(loose, 0.1, wide ? 2 : 4, wide ? 1.6 : 0.6).items())
@@ -156,8 +154,7 @@ void Session::start_world() {
   }
   Counter counter{1};
   Model scratch;
-  const Value poses[] = {Value::map({{"rotate", 0}, {"flip", true}}),
-                         Value::map({{"rotate", 1}})};
+  const Value poses[] = {Value::map({{"rotate", 0}, {"flip", true}}), Value::map({{"rotate", 1}})};
   for (const Value& p : poses) {
     Value pose = p.with("id", _next(counter));
     Value plus = Value::map({{"id", _next(counter)}, {"law", "+"}});

@@ -1,8 +1,6 @@
 // The session: start-up and broken content, modes keeping their boards, station boards
 // and bays, what occupies a bay, the motion goal, restart and undo, the addition
 // discoveries, earned tools, collections, the guard.
-#include "session/construction_session.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,6 +10,7 @@
 #include "admission/slots.h"
 #include "platform/headless/fake_clock.h"
 #include "platform/headless/memory_storage.h"
+#include "session/construction_session.h"
 #include "session/history.h"
 #include "session/keys.h"
 #include "value/serialize.h"
@@ -138,8 +137,8 @@ TEST(SessionStart, ABrokenContentFileStopsTheStartUpNamingFileAndKey) {
   EXPECT_NE(bad.error.find("keys"), std::string::npos) << bad.error;
   EXPECT_TRUE(disk.files().empty());  // nothing is saved
 
-  SessionStart no_eye = start_session(STATIONS, R"({"palette": {"r": "#ff0000"}, "things": []})",
-                                      setup);
+  SessionStart no_eye =
+      start_session(STATIONS, R"({"palette": {"r": "#ff0000"}, "things": []})", setup);
   EXPECT_FALSE(no_eye.ok());
   EXPECT_NE(no_eye.error.find("world.json"), std::string::npos) << no_eye.error;
 }
@@ -240,7 +239,8 @@ TEST(SessionModes, TheWorldStartsAsALivingWorldWithItsTray) {
   g.s->enter("world");
   EXPECT_TRUE(g.s->model.folded.has(std::int64_t{0}));
   EXPECT_EQ(g.s->given(), 5);
-  EXPECT_EQ(g.s->keys.get(std::int64_t{0}).get("color").as_color().r, 1.0);  // "e", white, with the eye
+  EXPECT_EQ(g.s->keys.get(std::int64_t{0}).get("color").as_color().r,
+            1.0);  // "e", white, with the eye
   EXPECT_EQ(g.s->keys.get(std::int64_t{0}).get("surface").get("asset").as_string(), "eye");
   EXPECT_FALSE(g.s->keys.get(1).has("surface"));
   EXPECT_NE(g.s->keys.get(2).size(), 0u);  // the mirror image key
@@ -335,8 +335,8 @@ TEST(SessionStations, TheMotionGoalWantsMovingConstructionsOffTheTrain) {
   g.s->enter("hop");
   ASSERT_FALSE(g.s->motion_goal_met());
   Counter c{1};
-  Value hop = Value::map({{"path", Value::list({Value::list({0, 0}), Value::list({0, -1})})},
-                          {"period", 1.0}});
+  Value hop = Value::map(
+      {{"path", Value::list({Value::list({0, 0}), Value::list({0, -1})})}, {"period", 1.0}});
   Value whole = digit(2, c).with("motion", hop);
   Value inner = whole;
   inner.edit("parts")->edit_at(0)->edit("node")->set("motion", hop);
