@@ -106,7 +106,16 @@ Value gathered(const Drop& d) {
   const Value& collection = folder.get("collection");
   for (std::int64_t i = 0; i < 8; ++i) {
     if (collection.has(i)) continue;
-    folder.set("collection", collection.with(i, d.n));
+    // Kept in index order, as closing a collection rebuilds it, so that opening and
+    // closing the folder later changes no byte of the tray.
+    Value ordered = Value::map();
+    for (std::int64_t j = 0; j < 8; ++j) {
+      if (j == i)
+        ordered.set(j, d.n);
+      else if (collection.has(j))
+        ordered.set(j, collection.get(j));
+    }
+    folder.set("collection", std::move(ordered));
     Value plan = Value::map({{"op", "keys"}, {"retain", d.p.slot}, {"definition", folder}});
     if (saved_slot(d.source)) plan.set("clear", d.source);
     return plan;

@@ -233,6 +233,13 @@ TEST(ProposalTray, SandboxJoinsBeforeGathering) {
   // Between saved slots the source is emptied.
   t.hold_key(23);
   EXPECT_EQ(t.propose(22, Value(), {}, false).get("clear"), Value(23));
+
+  // A folder with a gap takes the key into the gap, entries kept in index order.
+  Value one = digit(1, t.counter), three = digit(3, t.counter);
+  t.keys.set(22, Value::map({{"id", 0}, {"collection", Value::map({{0, one}, {2, three}})}}));
+  plan = t.propose(22, Value(), {}, false);
+  EXPECT_EQ(plan.get("definition").get("collection"),
+            Value::map({{0, one}, {1, t.keys.get(23)}, {2, three}}));
 }
 
 TEST(ProposalTray, AFullCollectionRefusesANinthKey) {
