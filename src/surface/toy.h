@@ -217,7 +217,7 @@ class Toy final : public View {
   std::string button_at(Vec2 p) const;  // the button under a screen point, or ""
   // The group result shown in the value panel, as a list of at most one entry
   // {`root`, `node`, `rect`, `joint`, `diameter`, `bounds`}.
-  Value group_results(const std::vector<std::int64_t>& skip = {});
+  Value group_results(const std::vector<std::int64_t>& skip = {}) const;
   bool on_result(const Value& result, Vec2 p) const;
   bool fits_one_page() const;  // a station's keys fit on one tray page
   bool living() const;         // the board is a living world

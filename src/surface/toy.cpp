@@ -1,0 +1,118 @@
+// toy.cpp: building the view and its session, the forwards to the session and the
+// admission, and the start-up, resize and leaving steps of the View surface.
+#include "surface/toy.h"
+
+#include <utility>
+
+#include "admission/bays.h"
+#include "admission/plan.h"
+#include "admission/proposal.h"
+#include "admission/tools.h"
+
+namespace tabrilo {
+
+namespace {
+
+SessionSetup setup_for(const Platform& platform) {
+  SessionSetup setup;
+  setup.storage = platform.storage;
+  setup.clock = platform.clock;
+  setup.host = platform.host;
+  setup.browser = platform.browser;
+  setup.warn = [&platform](std::string_view message) { platform.warn(message); };
+  return setup;
+}
+
+}  // namespace
+
+Toy::Toy(const Platform& platform_in, const Content& content, ToyCaches& caches_in)
+    : platform(platform_in),
+      caches(caches_in),
+      session(std::make_unique<Session>(content, setup_for(platform_in))),
+      worlds(content.worlds) {}
+
+Toy::~Toy() = default;
+
+ToyStart make_toy(const Platform& platform, ToyCaches& caches) {
+  if (!platform.assets || !platform.clock) return {nullptr, "the game needs its assets and a clock"};
+  LoadedContent loaded = load_content(*platform.assets);
+  if (!loaded.ok()) return {nullptr, loaded.error};
+  return {std::make_unique<Toy>(platform, loaded.content, caches), ""};
+}
+
+// ---- forwards ----------------------------------------------------------------------
+
+bool Toy::playable() const { return session->playable(); }
+bool Toy::is_station() const { return session->is_station(); }
+Value Toy::station() const { return session->station(); }
+Rect Toy::machine_area() const { return session->machine_area(); }
+Value Toy::goal_occupant(const Value& goal) { return session->goal_occupant(goal, model()); }
+std::string Toy::discovery(const Value& n) const { return session->discovery(n); }
+bool Toy::saved_slot(std::int64_t i) const { return ::tabrilo::saved_slot(i); }
+std::int64_t Toy::delete_slot() const { return deletion_slot(screen_mode()); }
+Vec2 Toy::shape_extent(const Value& piece) const { return ::tabrilo::shape_extent(piece); }
+
+Value Toy::expected_output(const Value& example) const {
+  return ::tabrilo::expected_output(station().get("tool"), example);
+}
+
+Value Toy::appearance_copies(const Value& value) {
+  return ::tabrilo::appearance_copies(value);
+}
+
+Value Toy::definition() {
+  const Value context = Value::map();
+  Working w{model(), keys(), grab, context, screen_mode(), *platform.clock};
+  return held_node(w);
+}
+
+double Toy::motion_phase(const Value& m, double now) const {
+  return ::tabrilo::motion_phase(m, now, double(platform.clock->monotonic_ms()) / 1000.0);
+}
+
+// ---- the View surface: start-up, resize, leaving -----------------------------------
+
+void Toy::ready() {
+  if (started) return;
+  started = true;
+  if (platform.audio) {
+    sound = platform.audio->create_player("sound");
+    music = platform.audio->create_player("music");
+    celebration = platform.audio->create_player("celebration");
+    for (std::size_t kind = 0; kind < TONE_CLIPS.size(); ++kind) {
+      Player& player = kind == DISCOVERY_TONE ? *celebration : *sound;
+      tones[kind] = player.load(TONE_CLIPS[kind]);
+    }
+    music->set_volume_db(-7);
+  }
+  if (platform.browser && platform.host) {
+    relay = platform.host->capture([this](std::string_view phase, int id, double fx, double fy) {
+      browser_pointer(Value::list({Value(phase), Value(id), Value(fx), Value(fy)}));
+    });
+  }
+  frames_on = false;
+  layout();
+  if (playable() && anything_moving()) start_frames();
+  // The session was loaded with the view, so the stored music flag holds already.
+  apply_music();
+}
+
+void Toy::resize(Vec2 new_size) {
+  size = new_size;
+  if (started) layout(true);
+  redraw();
+}
+
+void Toy::leave() {
+  if (relay && platform.host) platform.host->release();
+  relay = false;
+  if (sound) sound->stop();
+  if (celebration) celebration->stop();
+  if (music) music->stop();
+  sound.reset();
+  celebration.reset();
+  music.reset();
+  tones.fill(false);
+}
+
+}  // namespace tabrilo
