@@ -123,11 +123,15 @@ int run_desktop(int argc, char** argv, const ViewFactory& make_view) {
       platform.audio = audio.open() ? &audio : nullptr;
 
       std::unique_ptr<View> view = make_view(platform);
-      view->resize({double(canvas.width()), double(canvas.height())});
-      view->ready();
+      // A broken data file stops the game; make_view has said why.
+      if (!view) status = 2;
+      if (view) {
+        view->resize({double(canvas.width()), double(canvas.height())});
+        view->ready();
+      }
 
       sdl::InputTranslator input;
-      bool running = true;
+      bool running = view != nullptr;
       bool redraw = true;
       Uint32 last_update = SDL_GetTicks();
       while (running) {
@@ -162,7 +166,7 @@ int run_desktop(int argc, char** argv, const ViewFactory& make_view) {
           window.present(canvas.pixels(), canvas.width(), canvas.height(), canvas.stride());
         }
       }
-      view->leave();
+      if (view) view->leave();
     }
   }
   SDL_Quit();

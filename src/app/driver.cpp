@@ -157,6 +157,7 @@ Driver::~Driver() {
 
 void Driver::open_view() {
   view_ = make_view_(platform_);
+  if (!view_) return;
   view_->resize({double(options_.width), double(options_.height)});
   view_->ready();
   settle();
@@ -180,6 +181,7 @@ std::optional<std::string> Driver::handle(std::string_view line) {
 }
 
 Json Driver::run(const Json& c) {
+  if (!view_) return fail("the game could not start");
   if (!c.is_object()) return fail("a command is a JSON object");
   if (!c.contains("do") || !c.at("do").is_string()) return fail("missing \"do\"");
   const std::string& what = c.at("do").get_ref<const std::string&>();
@@ -415,12 +417,15 @@ Json Driver::reopen() {
   clipboard_.cancel_reads();
   view_.reset();
   open_view();
+  if (!view_) return fail("the game could not start again");
   return success();
 }
 
 int run_driver(std::istream& in, std::ostream& out, DriverOptions options,
                const ViewFactory& make_view) {
   Driver driver(std::move(options), make_view);
+  // The view could not start (a broken data file, already reported).
+  if (!driver.started()) return 2;
   std::string line;
   while (!driver.done() && std::getline(in, line)) {
     if (std::optional<std::string> answer = driver.handle(line)) {

@@ -57,6 +57,8 @@ class Driver {
   std::optional<std::string> handle(std::string_view line);
   // Whether `quit` was answered.
   bool done() const { return done_; }
+  // Whether the view started; false when its data files are broken.
+  bool started() const { return view_ != nullptr; }
 
   // For tests: the pieces the driver runs on.
   FakeClock& clock() { return clock_; }

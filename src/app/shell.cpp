@@ -6,7 +6,7 @@
 
 #include "platform/native/native_assets.h"
 #include "platform/native/native_storage.h"
-#include "surface/demo.h"
+#include "surface/toy.h"
 
 namespace tabrilo {
 
@@ -27,7 +27,14 @@ std::string executable_path(const char* argv0) {
 }  // namespace
 
 std::unique_ptr<View> make_game_view(const Platform& platform) {
-  return std::make_unique<Demo>(platform);
+  // Kept for the life of the program, so that a reopened view finds them again.
+  static ToyCaches caches;
+  ToyStart start = make_toy(platform, caches);
+  if (!start.ok()) {
+    platform.warn(start.error);
+    return nullptr;
+  }
+  return std::move(start.toy);
 }
 
 std::string default_assets_dir(const char* argv0) {

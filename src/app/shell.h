@@ -16,7 +16,8 @@ namespace tabrilo {
 // the factory's captures, so it survives a reopen.
 using ViewFactory = std::function<std::unique_ptr<View>(const Platform&)>;
 
-// The game's view (the demonstration view until the real one arrives).
+// The game's view `Toy`; null, with the reason warned, when its data files are broken (the
+// shells then exit with status 2).
 std::unique_ptr<View> make_game_view(const Platform& platform);
 
 // The assets folder: $TABRILO_ASSETS, else assets/ beside the executable, else the

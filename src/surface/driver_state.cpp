@@ -217,7 +217,7 @@ Located Toy::locate(const Value& target) const {
     const Value& s = target.get("slot");
     if (!s.is_int()) return {false, {}, "\"slot\" is a slot number"};
     std::int64_t i = s.as_int();
-    if (i < 0 || !shown_slot(*this, std::size_t(i))) return {false, {}, "no such slot on screen"};
+    if (i < 0 || !shown_slot(*this, std::size_t(i))) return {false, {}, "no such slot"};
     return {true, middle(slots[std::size_t(i)]), {}};
   }
   if (target.has("body") || target.has("root")) {
@@ -228,7 +228,7 @@ Located Toy::locate(const Value& target) const {
       std::int64_t id = by_root ? g.get("root").as_int() : id_of(g.get("node"));
       if (id == want.as_int()) return {true, middle(rect(g)), {}};
     }
-    return {false, {}, by_root ? "no such root on screen" : "no such body on screen"};
+    return {false, {}, by_root ? "no such root" : "no such body"};
   }
   if (target.has("result")) {
     const Value& want = target.get("result");
@@ -236,14 +236,14 @@ Located Toy::locate(const Value& target) const {
     // Only the selected root's result is shown, in the value panel.
     for (const Value& r : group_results().items())
       if (r.get("root").as_int() == want.as_int()) return {true, middle(r.get("rect").as_rect()), {}};
-    return {false, {}, "no such result on screen"};
+    return {false, {}, "no such result"};
   }
   if (target.has("button")) {
     const Value& want = target.get("button");
     if (!want.is_string()) return {false, {}, "a button is named by a string"};
     for (const Button& b : shown_buttons(*this))
       if (b.name == want.as_string()) return {true, middle(b.rect), {}};
-    return {false, {}, "no such button on screen"};
+    return {false, {}, "no such button"};
   }
   if (target.has("table")) {
     const Value& t = target.get("table");
