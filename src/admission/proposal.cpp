@@ -10,7 +10,8 @@ namespace tabrilo {
 Value _propose_address(Working& w, std::int64_t slot, const Value& g, Vec2 at, bool on_board,
                        bool tap) {
   if (w.model.folded.has(std::int64_t{0}))
-    return Living::propose(w.model, w.keys, w.grab, w.context, slot, g, at, on_board, tap);
+    return Living::propose(w.model, w.keys, w.grab, w.context, slot, g, at, on_board, tap,
+                           w.clock);
   Pointer p{slot, g, at, on_board, tap};
   Value n = held_node(w);
   if (tap) return tapped(w, p, n);
