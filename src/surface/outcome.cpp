@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "surface/render.h"
@@ -59,6 +60,31 @@ Value unit_blocks(const Value& n) {
   for (const Value& o : occ.items())
     if (o.size() == 0) return Value::list();
   return occ;
+}
+
+// The units as cells from their least corner with their colours, in order: what the
+// pane shows of them.
+std::vector<std::array<double, 5>> pane_picture(const Value& occ) {
+  double x0 = INFINITY, y0 = INFINITY;
+  for (const Value& o : occ.items()) {
+    Vec2 p = o.get("pos").as_vec2();
+    x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
+  }
+  std::vector<std::array<double, 5>> out;
+  for (const Value& o : occ.items()) {
+    Vec2 p = o.get("pos").as_vec2();
+    Color c = material_pigment(o.get("node"));
+    out.push_back({std::round((p.x - x0) * 1000), std::round((p.y - y0) * 1000), c.r, c.g, c.b});
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// Keys that do something rather than count: functions, transforms, motions, shapes.
+// (The model gives any leaf without a value key the measure 1, these keys included.)
+bool measureless(Model& m, const Value& key) {
+  return measure(m, key).empty() || is_transform(key) || moving(key) || key.has("shape") ||
+         steps(key) || variables(key).size() > 0;
 }
 
 }  // namespace
@@ -140,7 +166,7 @@ bool draw_key_effect(Drawing& d, const Value& key) {
   Model& m = d.model;
   Counter counter{m.next_id};
   Value sample = value_node(Relation::rational(3), counter);
-  bool acting = measure(m, key).empty() || is_material(observe(m, key));
+  bool acting = measureless(m, key) || is_material(observe(m, key));
   if (acting && d.clock) {
     Value copy = instantiate(sample, counter);
     Value result = act(m, key, copy, counter, *d.clock);
@@ -176,6 +202,8 @@ bool acted_icon(Drawing& d, Rect r, const Value& n) {
   if (result.size() == 0 || result == copy) return false;
   Value before = unit_blocks(copy), after = unit_blocks(result);
   if (before.size() == 0 || after.size() == 0) return false;
+  // A whole turn writes the pose and nothing that would show.
+  if (pane_picture(before) == pane_picture(after)) return false;
   unit_pane(d, {r.x + 0.04 * r.w, r.y, 0.42 * r.w, r.h}, before);
   unit_pane(d, {r.x + 0.54 * r.w, r.y, 0.42 * r.w, r.h}, after);
   return true;

@@ -1,0 +1,616 @@
+// Drawing constructions, asserted on the recording canvas: faces with their labels,
+// pictures and bars, seams in each state with the dot of a reversed law, open slots,
+// bracket plates, ribbons, locks, the dock's previews and the bounded style cache; and a
+// few known pixels drawn by the Cairo canvas.
+#include "surface/render.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "drawing_fixture.h"
+#include "platform/cairo/cairo_canvas.h"
+#include "platform/headless/fake_clock.h"
+#include "platform/headless/recording_canvas.h"
+#include "platform/native/native_assets.h"
+
+namespace tabrilo {
+namespace {
+
+using namespace drawing_fixture;
+
+bool same(Color a, Color b, double tol = 1e-6) {
+  return std::abs(a.r - b.r) < tol && std::abs(a.g - b.g) < tol && std::abs(a.b - b.b) < tol &&
+         std::abs(a.a - b.a) < tol;
+}
+
+bool inside(Rect outer, Rect r) {
+  return r.x >= outer.x - 1e-9 && r.y >= outer.y - 1e-9 && r.x + r.w <= outer.x + outer.w + 1e-9 &&
+         r.y + r.h <= outer.y + outer.h + 1e-9;
+}
+
+std::vector<DrawCall> of_color(const RecordingCanvas& c, std::string_view op, Color color) {
+  std::vector<DrawCall> out;
+  for (const DrawCall& d : c.calls_of(op))
+    if (same(d.color, color)) out.push_back(d);
+  return out;
+}
+
+// A board drawn at 120 px per unit with the origin at (600, 400).
+struct Scene {
+  Model m;
+  Materials materials;
+  Styles styles;
+  Layouts layouts;
+  RecordingCanvas canvas;
+  FakeClock clock;
+  std::vector<Body> geometry;
+  Drawing d{canvas, m, materials, styles, layouts, Look{120, {600, 400}}};
+  Counter c{1};
+
+  Scene() {
+    d.clock = &clock;
+    d.geometry = &geometry;
+  }
+  std::int64_t put(const Value& n, Vec2 at = {}, bool closed = false) {
+    m.roots.push(placed_node(n, at));
+    if (closed) m.folded.set(node_id(n), true);
+    m.next_id = c.next;
+    return node_id(n);
+  }
+  void open(const Value& n) { m.folded.set(node_id(n), false); }
+  void project() {
+    refresh_observations(m);
+    geometry = project_scene(m.roots, m.folded);
+  }
+  void draw() {
+    project();
+    render(d, geometry);
+  }
+  std::vector<Body> bodies_of(std::int64_t root) const {
+    std::vector<Body> out;
+    for (const Body& g : geometry)
+      if (g.root == root) out.push_back(g);
+    return out;
+  }
+  const Body* body(std::int64_t id) const {
+    for (const Body& g : geometry)
+      if (node_id(g.node) == id) return &g;
+    return nullptr;
+  }
+};
+
+std::int64_t seam_of(const Value& group) {
+  for (const Value& p : group.get("parts").items())
+    if (is_operator(p.get("node"))) return node_id(p.get("node"));
+  return 0;
+}
+
+// ---- faces -------------------------------------------------------------------------
+
+TEST(Faces, FoldedGroupsShowTheirLabelRaisedOverTheirPicture) {
+  Scene s;
+  Value product = beside(number(3, s.c), TIMES, number(4, s.c), s.c);
+  Rect r{100, 100, 120, 120};
+  face(s.d, r, product);
+  std::vector<DrawCall> text = s.canvas.calls_of("draw_text");
+  ASSERT_EQ(text.size(), 1u);
+  EXPECT_EQ(text[0].text, "12");
+  EXPECT_LT(text[0].points[0].y, 160);  // raised above the middle
+  // Twelve cells in the lower area, each 0.8 of a cell.
+  Rect area{112, 166, 96, 45.6};
+  int cells = 0;
+  for (const DrawCall& f : s.canvas.calls_of("fill_rounded"))
+    if (inside(area, f.rect)) ++cells;
+  EXPECT_EQ(cells, 12);
+
+  // A unit block: "1" below the middle and nothing else than its tile.
+  s.canvas.clear();
+  face(s.d, r, block(s.c));
+  text = s.canvas.calls_of("draw_text");
+  ASSERT_EQ(text.size(), 1u);
+  EXPECT_EQ(text[0].text, "1");
+  EXPECT_GT(text[0].points[0].y, 160);
+  EXPECT_EQ(s.canvas.count("fill_rounded"), 1u);
+  EXPECT_EQ(s.canvas.count("draw_texture"), 1u);
+}
+
+TEST(Faces, QuotientPictureHasADarkerFirstShareAndAnOrangeRemainder) {
+  Scene s;
+  Value quotient = beside(number(7, s.c), DIVIDE, number(2, s.c), s.c);
+  face(s.d, {0, 0, 120, 120}, quotient);
+  EXPECT_EQ(s.canvas.calls_of("draw_text")[0].text, "7/2");
+  std::vector<DrawCall> rims = of_color(s.canvas, "stroke_rounded", REMAINDER_RIM);
+  ASSERT_EQ(rims.size(), 1u);
+  std::vector<DrawCall> cells;
+  for (const DrawCall& f : s.canvas.calls_of("fill_rounded"))
+    if (f.rect.y > 60 && f.rect.w < 30) cells.push_back(f);
+  ASSERT_EQ(cells.size(), 7u);
+  // Sorted by row: the first row's three cells, the remainder, then the second share.
+  EXPECT_TRUE(same(cells[3].color, REMAINDER));
+  EXPECT_LT(luminance(cells[0].color), luminance(cells[4].color));
+  EXPECT_GT(cells[3].rect.x, cells[2].rect.x + cells[2].rect.w);
+}
+
+TEST(Faces, SmallRatiosShowAFractionBar) {
+  struct Case {
+    Rational q;
+    double filled;  // share of the bar, -1 for no bar at all
+    Color fill;
+    std::size_t ticks;
+  } cases[] = {
+      {{1, 3}, 1.0 / 3, BAR_POSITIVE, 2},
+      {{-1, 2}, 0.5, BAR_NEGATIVE, 1},
+      {{0, 1}, 0, BAR_POSITIVE, 0},
+      {{7, 2}, -1, BAR_POSITIVE, 0},
+      {{1, 13}, 1.0 / 13, BAR_POSITIVE, 0},
+  };
+  for (const Case& k : cases) {
+    Scene s;
+    face(s.d, {0, 0, 100, 100}, value_node(k.q, s.c));
+    std::vector<DrawCall> ground = of_color(s.canvas, "fill_rounded", BAR_GROUND);
+    if (k.filled < 0) {
+      EXPECT_TRUE(ground.empty());
+      continue;
+    }
+    ASSERT_EQ(ground.size(), 1u) << k.q.n << "/" << k.q.d;
+    std::vector<DrawCall> fill = of_color(s.canvas, "fill_rounded", k.fill);
+    if (k.filled == 0) {
+      EXPECT_TRUE(of_color(s.canvas, "fill_rounded", BAR_POSITIVE).empty());
+      EXPECT_TRUE(of_color(s.canvas, "fill_rounded", BAR_NEGATIVE).empty());
+    } else {
+      ASSERT_EQ(fill.size(), 1u) << k.q.n << "/" << k.q.d;
+      EXPECT_NEAR(fill[0].rect.w, k.filled * ground[0].rect.w, 1e-9);
+    }
+    EXPECT_EQ(s.canvas.count("draw_line"), k.ticks) << k.q.n << "/" << k.q.d;
+  }
+}
+
+TEST(Faces, VariablesHaveTheirOwnHueAndAMarker) {
+  EXPECT_NEAR(hue_of(variable_color(1)), 0.72, 1e-9);
+  EXPECT_NEAR(hue_of(variable_color(2)), 0.857, 1e-9);
+  EXPECT_NEAR(hue_of(variable_color(4)), 0.131, 1e-9);
+  Scene s;
+  face(s.d, {0, 0, 100, 100}, Value::map({{"id", 5}, {"variable", 2}}));
+  std::vector<DrawCall> marks = of_color(s.canvas, "fill_rounded", variable_color(2));
+  ASSERT_EQ(marks.size(), 1u);
+  EXPECT_NEAR(marks[0].rect.x, 5, 1e-9);
+  EXPECT_NEAR(marks[0].rect.w, 28, 1e-9);
+  // The face takes the variable's colour too, a little lightened, under the block texture.
+  std::vector<DrawCall> tex = s.canvas.calls_of("draw_texture");
+  ASSERT_EQ(tex.size(), 1u);
+  EXPECT_TRUE(same(tex[0].color, lighten(variable_color(2), 0.06)));
+  std::vector<DrawCall> text = s.canvas.calls_of("draw_text");
+  ASSERT_EQ(text.size(), 2u);
+  EXPECT_EQ(text[0].text, "?");
+  EXPECT_EQ(text[1].text, "?");
+}
+
+TEST(Faces, CarriagesCarryTheirQuantityUpToSix) {
+  Value carriage = Value::map({{"id", 0}, {"asset", "carriage"}});
+  struct Case {
+    Value node;
+    std::size_t cargo;
+  };
+  Counter c{1};
+  Case cases[] = {{painted(number(9, c), carriage), 6},
+                  {painted(Value::map({{"id", 77}, {"variable", 77}}), carriage), 0},
+                  {carriage.with("id", 78), 3}};
+  for (const Case& k : cases) {
+    Scene s;
+    face(s.d, {0, 0, 100, 100}, k.node);
+    std::size_t cargo = 0;
+    for (const DrawCall& t : s.canvas.calls_of("draw_texture"))
+      cargo += t.text == "assets/materials/cargo.svg" ? 1 : 0;
+    EXPECT_EQ(cargo, k.cargo);
+  }
+}
+
+TEST(Faces, PolygonSurfacesHaveAsManyCornersAsTheirValue) {
+  struct Case {
+    Value n;
+    std::size_t corners;
+  };
+  Counter c{1};
+  Value poly = Value::map({{"id", 0}, {"shape", "polygon"}});
+  Case cases[] = {{painted(number(20, c), poly), 12},
+                  {painted(number(2, c), poly), 3},
+                  {painted(value_node(Relation::rational(1, 2), c), poly), 3},
+                  {painted(number(5, c), poly), 5}};
+  for (const Case& k : cases) {
+    Scene s;
+    face(s.d, {0, 0, 100, 100}, k.n, 0, false);
+    std::vector<DrawCall> polys = s.canvas.calls_of("fill_polygon");
+    ASSERT_EQ(polys.size(), 1u);
+    EXPECT_EQ(polys[0].points.size(), k.corners);
+    EXPECT_EQ(s.canvas.count("draw_texture"), 0u);
+  }
+}
+
+// ---- seams -------------------------------------------------------------------------
+
+// The tint of the seam texture drawn nearest a point.
+Color seam_fill_at(const RecordingCanvas& c, Vec2 p) {
+  for (const DrawCall& t : c.calls_of("draw_texture"))
+    if (t.text == SEAM_TEXTURE && std::abs(center_of(t.rect).x - p.x) < 1e-6 &&
+        std::abs(center_of(t.rect).y - p.y) < 1e-6)
+      return t.color;
+  return Color{0, 0, 0, 0};
+}
+
+TEST(Seams, EqualitiesShowTheirStatus) {
+  Scene s;
+  Value good = beside(beside(block(s.c), PLUS, block(s.c), s.c), EQUALS, number(2, s.c), s.c);
+  Value bad = beside(beside(block(s.c), PLUS, block(s.c), s.c), EQUALS, number(3, s.c), s.c);
+  Value open = beside(Value::map({{"id", _next(s.c)}, {"variable", 1}}), EQUALS,
+                      Value::map({{"id", _next(s.c)}, {"variable", 2}}), s.c);
+  s.put(good, {-3, 0});
+  s.put(bad, {0, 2});
+  s.put(open, {0, -2});
+  s.draw();
+  auto fill_of = [&](const Value& group) {
+    return seam_fill_at(s.canvas, center_of(screen_rect(s.d, *s.body(seam_of(group)))));
+  };
+  EXPECT_TRUE(same(fill_of(good), SEAM_LIVE));
+  EXPECT_TRUE(same(fill_of(bad), SEAM_CONFLICT));
+  EXPECT_TRUE(same(fill_of(open), SEAM_PENDING));
+  // Only the satisfied one glows.
+  EXPECT_EQ(of_color(s.canvas, "fill_disc", with_alpha(SEAM_LIVE, 0.28)).size(), 1u);
+  EXPECT_EQ(of_color(s.canvas, "draw_line", SEAM_RAYS).size(), 6u);
+}
+
+TEST(Seams, WaitingSeamsAreAmberAndOpenSlotsShowWhereNothingLies) {
+  Scene s;
+  Value pair = beside(block(s.c), PLUS, block(s.c), s.c);
+  std::int64_t sid = seam_of(pair);
+  std::int64_t second = pair.get("inputs").get(sid).at(1).as_int();
+  // The second block taken away, the seam left with its one argument.
+  Value one = pair.with("parts", Value::list()).with("links", Value::list());
+  Value inputs = Value::map();
+  inputs.set(sid, Value::list({pair.get("inputs").get(sid).at(0)}));
+  Value parts = Value::list();
+  for (const Value& p : pair.get("parts").items())
+    if (node_id(p.get("node")) != second) parts.push(p);
+  one = one.with("parts", parts).with("inputs", inputs);
+  std::int64_t root = s.put(one, {0, 0});
+  s.draw();
+  Vec2 seam_at = center_of(screen_rect(s.d, *s.body(sid)));
+  EXPECT_TRUE(same(seam_fill_at(s.canvas, seam_at), SEAM_PENDING));
+  // The slot stands where the second block was: mirrored through the seam.
+  std::vector<DrawCall> slot = of_color(s.canvas, "fill_rounded", with_alpha(SEAM_PENDING, 0.16));
+  ASSERT_EQ(slot.size(), 1u);
+  Vec2 host = center_of(screen_rect(s.d, s.bodies_of(root)[0]));
+  Vec2 want{2 * seam_at.x - host.x, 2 * seam_at.y - host.y};
+  EXPECT_NEAR(center_of(slot[0].rect).x, want.x, 1e-6);
+  EXPECT_NEAR(center_of(slot[0].rect).y, want.y, 1e-6);
+  EXPECT_NEAR(slot[0].rect.w, 120 - 2 * 0.06 * 120, 1e-6);
+  EXPECT_FALSE(of_color(s.canvas, "draw_dashed_line", SLOT_OUTLINE).empty());
+
+  // A block of another root lying there covers the slot.
+  s.canvas.clear();
+  s.put(block(s.c), {(want.x - 600) / 120, (want.y - 400) / 120});
+  s.draw();
+  EXPECT_TRUE(of_color(s.canvas, "fill_rounded", with_alpha(SEAM_PENDING, 0.16)).empty());
+}
+
+TEST(Seams, ReversedLawsDotTheSideTakenFrom) {
+  for (bool swapped_sides : {false, true}) {
+    Scene s;
+    Value a = block(s.c), b = block(s.c);
+    Value minus = beside(a, MINUS, b, s.c);
+    std::int64_t sid = seam_of(minus);
+    if (swapped_sides) {
+      Value inputs = minus.get("inputs");
+      inputs.set(sid, Value::list({node_id(b), node_id(a)}));
+      minus = minus.with("inputs", inputs);
+    }
+    s.put(minus);
+    s.draw();
+    std::vector<DrawCall> dots = of_color(s.canvas, "fill_disc", INK);
+    ASSERT_EQ(dots.size(), 1u);
+    Vec2 seam_at = center_of(screen_rect(s.d, *s.body(sid)));
+    Vec2 dot = center_of(dots[0].rect);
+    EXPECT_NEAR(std::abs(dot.x - seam_at.x), 0.48 * GAP * 120, 1e-6);
+    EXPECT_EQ(dot.x < seam_at.x, !swapped_sides);  // a stands on the left
+    EXPECT_NEAR(dots[0].radius, 0.034 * 120, 1e-9);
+  }
+  // Sums carry no dot.
+  Scene s;
+  s.put(beside(block(s.c), PLUS, block(s.c), s.c));
+  s.draw();
+  EXPECT_TRUE(of_color(s.canvas, "fill_disc", INK).empty());
+}
+
+TEST(Seams, GlyphsAndTheirInk) {
+  Scene s;
+  seam(s.d, {50, 50}, 40, false, "×");
+  std::vector<DrawCall> bars = s.canvas.calls_of("fill_polygon");
+  ASSERT_EQ(bars.size(), 2u);
+  // Turned by 45 degrees: the first corner lies off both axes of the centre.
+  EXPECT_GT(std::abs(bars[0].points[0].x - 50), 1);
+  EXPECT_GT(std::abs(bars[0].points[0].y - 50), 1);
+  s.canvas.clear();
+  seam(s.d, {50, 50}, 40, false, "÷");
+  EXPECT_EQ(s.canvas.count("fill_polygon"), 1u);
+  EXPECT_EQ(of_color(s.canvas, "fill_disc", INK).size(), 2u);
+  s.canvas.clear();
+  seam(s.d, {50, 50}, 40, false, "^");
+  std::vector<DrawCall> text = s.canvas.calls_of("draw_text");
+  ASSERT_EQ(text.size(), 1u);
+  EXPECT_DOUBLE_EQ(text[0].width, 0.52 * 40);
+  // A dark painted seam takes white ink.
+  s.canvas.clear();
+  Value dark = Value::map({{"id", 3}, {"law", "+"},
+                           {"surface", Value::map({{"id", 0},
+                                                   {"rgb", Value::list({Relation::to_value({1, 10}),
+                                                                        Relation::to_value({1, 10}),
+                                                                        Relation::to_value({1, 5})})}})}});
+  seam(s.d, {50, 50}, 40, false, "+", false, false, dark);
+  EXPECT_EQ(of_color(s.canvas, "fill_polygon", WHITE).size(), 2u);
+}
+
+// ---- constructions -----------------------------------------------------------------
+
+TEST(Brackets, PlatesWhereTheOrderOfOperationsNeedsThem) {
+  struct Case {
+    const char* name;
+    Value outer, inner;
+    bool inner_first;
+    std::size_t plates;
+  } cases[] = {
+      {"2 × (3 + 4)", TIMES, PLUS, false, 1},
+      {"2 + (3 × 4)", PLUS, TIMES, false, 0},
+      {"5 − (3 + 1)", MINUS, PLUS, false, 1},
+      {"2 + (3 + 4) kept apart", PLUS, PLUS, false, 0},
+  };
+  for (const Case& k : cases) {
+    Scene s;
+    Value inner = beside(number(3, s.c), k.inner, number(4, s.c), s.c);
+    Value outer = k.inner_first ? beside(inner, k.outer, number(5, s.c), s.c)
+                                : beside(number(2, s.c), k.outer, inner, s.c);
+    std::int64_t root = s.put(outer);
+    s.open(inner);
+    s.project();
+    std::vector<Body> mine = s.bodies_of(root);
+    std::vector<std::vector<Body>> g = groupings(outer, mine);
+    EXPECT_EQ(g.size(), k.plates) << k.name;
+    if (!g.empty()) EXPECT_EQ(g[0].size(), 3u) << k.name;
+    draw_boundaries(s.d, outer, mine);
+    EXPECT_EQ(of_color(s.canvas, "stroke_rounded", with_alpha(FRAME_LINE, 0.7)).size(), 1u);
+    // A plate is the raised panel in the plate colour, under the frame's bodies.
+    std::size_t plates = 0;
+    for (const DrawCall& f : s.canvas.calls_of("fill_rounded"))
+      plates += same(f.color, PLATE) ? 1 : 0;
+    EXPECT_EQ(plates, k.plates) << k.name;
+  }
+}
+
+TEST(Brackets, FrameIsTheUnionOfTheBodiesGrownByFive) {
+  Scene s;
+  std::int64_t root = s.put(beside(block(s.c), PLUS, block(s.c), s.c), {0, 0});
+  s.project();
+  Rect f = scope_frame(s.d, s.bodies_of(root));
+  EXPECT_NEAR(f.x, 600 - 120 - 5, 1e-9);
+  EXPECT_NEAR(f.w, 240 + 10, 1e-9);
+  EXPECT_NEAR(f.h, 120 + 10, 1e-9);
+  EXPECT_EQ(scope_frame(s.d, {}).w, 0);
+  // Nothing is framed for a lone block.
+  s.canvas.clear();
+  draw_boundaries(s.d, block(s.c), s.bodies_of(root));
+  EXPECT_EQ(s.canvas.calls().size(), 0u);
+}
+
+TEST(Ribbons, APathOfFiveIsOneSmoothRibbonWithBeads) {
+  Scene s;
+  Value row = number(5, s.c).with("surface", Value::map({{"id", 0}, {"shape", "path"}}));
+  s.put(row);
+  s.draw();
+  // Drawn twice (the shadow, then the ribbon), beads, and no block tiles.
+  std::vector<DrawCall> lines = s.canvas.calls_of("draw_polyline");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1].points.size(), 4u * 8 + 1);
+  EXPECT_NEAR(lines[1].width, 0.5 * 120, 1e-9);
+  Color pig = pigment(s.m, row);
+  EXPECT_EQ(of_color(s.canvas, "fill_disc", lighten(pig, 0.45)).size(), 5u);
+  std::size_t blocks_drawn = 0;
+  for (const DrawCall& t : s.canvas.calls_of("draw_texture"))
+    blocks_drawn += t.text == BLOCK_TEXTURE ? 1 : 0;
+  EXPECT_EQ(blocks_drawn, 0u);
+}
+
+TEST(Ribbons, ARingOfMoreThanThreeIsClosed) {
+  Scene s;
+  Value ring = woven_blocks({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, s.c);
+  // Close the ring with a fourth seam between the last and the first block.
+  Value parts = ring.get("parts");
+  // Woven, (0, 1) hangs on (0, 0): the ring is closed between (1, 1) and (0, 1).
+  auto at_cell = [&](double x, double y) {
+    for (const Value& p : parts.items())
+      if (!is_operator(p.get("node")) && p.get("pos").as_vec2().x == x &&
+          p.get("pos").as_vec2().y == y)
+        return node_id(p.get("node"));
+    return std::int64_t(0);
+  };
+  std::int64_t first = at_cell(1, 1), last = at_cell(0, 1);
+  std::int64_t closing = _next(s.c);
+  Value links = ring.get("links");
+  links.push(Value::list({last, closing}));
+  links.push(Value::list({closing, first}));
+  ring = ring.with("parts", parts.pushed(placed_node(Value::map({{"id", closing}, {"law", "+"}}),
+                                                     {0.5, 1})))
+             .with("links", links);
+  Points at;
+  for (const Value& p : parts.items()) {
+    Vec2 q = p.get("pos").as_vec2();
+    if (!is_operator(p.get("node"))) at.push_back({node_id(p.get("node")), {q.x * 100, q.y * 100}});
+  }
+  ASSERT_EQ(at.size(), 4u);
+  draw_ribbon(s.d, ring, at, 100);
+  std::vector<DrawCall> lines = s.canvas.calls_of("draw_polyline");
+  ASSERT_EQ(lines.size(), 2u);
+  const std::vector<Vec2>& p = lines[1].points;
+  EXPECT_NEAR(p.front().x, p.back().x, 1e-9);
+  EXPECT_NEAR(p.front().y, p.back().y, 1e-9);
+  EXPECT_EQ(p.size(), 4u * 8 + 1);
+}
+
+TEST(Locks, ABarBetweenTouchingBlocks) {
+  Scene s;
+  // An L: a, b to its right, c under b joined to a's chain; b and c touch.
+  Value a = block(s.c), b = block(s.c), c = block(s.c);
+  Value pair = beside(a, PLUS, b, s.c);
+  Vec2 at_b = by_id(pair.get("parts"), node_id(b)).get("pos").as_vec2();
+  Value group = attached(pair, node_id(b), c, {at_b.x, at_b.y + 1}, s.c);
+  Value links = group.get("links");
+  std::int64_t right = node_id(a), below_a = node_id(c);
+  links.push(Value::list({node_id(b), node_id(c), true}));
+  right = node_id(b);
+  group = group.with("links", links);
+  std::int64_t root = s.put(group);
+  s.project();
+  draw_locks(s.d, group, s.bodies_of(root));
+  std::vector<DrawCall> bars = of_color(s.canvas, "fill_polygon", INK);
+  ASSERT_EQ(bars.size(), 1u);
+  Vec2 p = center_of(screen_rect(s.d, *s.body(right)));
+  Vec2 q = center_of(screen_rect(s.d, *s.body(below_a)));
+  Vec2 mid{0, 0};
+  for (Vec2 v : bars[0].points) mid = {mid.x + v.x / 4, mid.y + v.y / 4};
+  EXPECT_NEAR(mid.x, (p.x + q.x) / 2, 1e-6);
+  EXPECT_NEAR(mid.y, (p.y + q.y) / 2, 1e-6);
+}
+
+// ---- previews ----------------------------------------------------------------------
+
+TEST(Previews, OutcomeAndKeyEffectNeedThePanels) {
+  Scene s;
+  Value sum = beside(number(2, s.c), PLUS, number(3, s.c), s.c);
+  Value plan = Value::map({{"op", "contact"}, {"root", placed_node(sum, {0, 0})}});
+  Model o;
+  o.roots.push(placed_node(sum, {0, 0}));
+  EXPECT_FALSE(draw_outcome(s.d, plan, o));
+  EXPECT_FALSE(draw_key_effect(s.d, Value::map({{"id", 1}, {"rotate", 1}})));
+  s.d.look.context = {Rect{700, 100, 96, 80}, Rect{800, 100, 96, 80}, Rect{900, 100, 96, 80}};
+  EXPECT_FALSE(draw_outcome(s.d, Value::map({{"op", "contact"}}), o));
+  ASSERT_TRUE(draw_outcome(s.d, plan, o));
+  std::vector<DrawCall> panel = of_color(s.canvas, "fill_rounded", OUTCOME_PANEL);
+  ASSERT_EQ(panel.size(), 1u);
+  EXPECT_NEAR(panel[0].rect.w, 296, 1e-9);
+  // 2 + 3 is complete: its value 5 at the right end after "=", the parts before it.
+  std::vector<std::string> texts;
+  for (const DrawCall& t : s.canvas.calls_of("draw_text")) texts.push_back(t.text);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "="), texts.end());
+  EXPECT_EQ(texts.back(), "3");
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "5"), texts.end());
+  EXPECT_EQ(of_color(s.canvas, "draw_line", EDGE).size(), 2u);
+}
+
+TEST(Previews, KeyEffectShowsSampleArrowResultForAKeyThatActs) {
+  Scene s;
+  s.d.look.context = {Rect{700, 100, 96, 80}, Rect{800, 100, 96, 80}, Rect{900, 100, 96, 80}};
+  std::vector<Value> drawn;
+  s.d.key_icon = [&](Drawing&, Rect, const Value& n) { drawn.push_back(n); };
+  ASSERT_TRUE(draw_key_effect(s.d, Value::map({{"id", 1}, {"rotate", 1}})));
+  ASSERT_EQ(drawn.size(), 2u);
+  EXPECT_EQ(material_quantity(drawn[0]), 3);
+  EXPECT_EQ(drawn[1].get("turn").as_int(), 1);
+  EXPECT_EQ(s.canvas.calls_of("draw_text").at(0).text, "→");
+  // A number key shows its own icon.
+  drawn.clear();
+  Value two = number(2, s.c);
+  ASSERT_TRUE(draw_key_effect(s.d, two));
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(drawn[0], two);
+}
+
+TEST(Previews, ActedIconShowsBeforeAndAfter) {
+  Scene s;
+  ASSERT_TRUE(acted_icon(s.d, {0, 0, 100, 50}, Value::map({{"id", 1}, {"rotate", 1}})));
+  std::vector<DrawCall> tiles = s.canvas.calls_of("draw_texture");
+  ASSERT_EQ(tiles.size(), 4u);
+  // Before: two side by side, the right one marked; after a quarter turn: one above the other.
+  EXPECT_TRUE(same(tiles[1].color, ACTED_MARK));
+  EXPECT_NEAR(tiles[0].rect.y, tiles[1].rect.y, 1e-9);
+  EXPECT_NEAR(tiles[2].rect.x, tiles[3].rect.x, 1e-9);
+  EXPECT_GT(tiles[2].rect.x, 50);
+  // A key that changes nothing cannot be shown: a whole turn only writes the pose.
+  s.canvas.clear();
+  EXPECT_FALSE(acted_icon(s.d, {0, 0, 100, 50}, Value::map({{"id", 1}, {"rotate", 4}})));
+  EXPECT_EQ(s.canvas.calls().size(), 0u);
+}
+
+TEST(Previews, EntriesAreScaledIntoTheTarget) {
+  Counter c{1};
+  Value sum = beside(block(c), PLUS, block(c), c);
+  std::vector<PreviewEntry> e = entries_in({0, 0, 200, 50}, sum);
+  ASSERT_EQ(e.size(), 3u);
+  // Two cells wide, one high: 50 px a unit, centred; the seam on the face between.
+  double left = 1e9, right = -1e9;
+  for (const PreviewEntry& p : e) {
+    if (p.body.seam) {
+      EXPECT_NEAR(p.preview_rect.w, 50 * GAP, 1e-9);
+      EXPECT_NEAR(center_of(p.preview_rect).x, 100, 1e-9);
+      continue;
+    }
+    EXPECT_NEAR(p.preview_rect.w, 50, 1e-9);
+    left = std::min(left, p.preview_rect.x);
+    right = std::max(right, p.preview_rect.x + p.preview_rect.w);
+  }
+  EXPECT_NEAR(left, 50, 1e-9);
+  EXPECT_NEAR(right, 150, 1e-9);
+  EXPECT_TRUE(entries_in({0, 0, 200, 50}, block(c)).empty());
+}
+
+// ---- styles ------------------------------------------------------------------------
+
+TEST(Styles, BoxesAreRaisedOnlyWhenOpaqueBorderedAndLarge) {
+  Styles styles;
+  EXPECT_TRUE(styles.style({0, 0, 40, 40}, PAPER, 10, EDGE).raised);
+  EXPECT_FALSE(styles.style({0, 0, 40, 20}, PAPER, 10, EDGE).raised);
+  EXPECT_FALSE(styles.style({0, 0, 40, 40}, with_alpha(PAPER, 0.5), 10, EDGE).raised);
+  EXPECT_FALSE(styles.style({0, 0, 40, 40}, PAPER, 10, Color{0, 0, 0, 0}).raised);
+  EXPECT_FALSE(styles.style({0, 0, 10, 40}, PAPER, 3, EDGE).smooth);
+  // A fading colour makes a new key every frame: the cache never passes its limit.
+  for (int i = 0; i < 3000; ++i) styles.style({0, 0, 20, 20}, with_alpha(INK, i / 3000.0), 4, EDGE);
+  EXPECT_LE(styles.size(), Styles::STYLE_LIMIT);
+  EXPECT_GT(styles.size(), 0u);
+}
+
+// ---- pixels ------------------------------------------------------------------------
+
+TEST(RenderPixels, SatisfiedEqualityIsGreenAndAConflictRed) {
+  NativeAssets assets(TABRILO_ASSET_DIR);
+  CairoCanvas canvas(assets, 800, 600);
+  canvas.clear(TABLE);
+  Model m;
+  Materials materials;
+  Styles styles;
+  Layouts layouts;
+  Drawing d{canvas, m, materials, styles, layouts, Look{120, {400, 300}}};
+  Counter c{1};
+  Value good = beside(beside(block(c), PLUS, block(c), c), EQUALS, number(2, c), c);
+  Value bad = beside(beside(block(c), PLUS, block(c), c), EQUALS, number(3, c), c);
+  m.roots.push(placed_node(good, {0, -1}));
+  m.roots.push(placed_node(bad, {0, 1}));
+  refresh_observations(m);
+  std::vector<Body> geometry = project_scene(m.roots, m.folded);
+  render(d, geometry);
+  auto at_seam = [&](const Value& group) {
+    for (const Body& g : geometry)
+      if (node_id(g.node) == seam_of(group)) return center_of(screen_rect(d, g));
+    return Vec2{};
+  };
+  // Between the two bars of "=".
+  Vec2 p = at_seam(good), q = at_seam(bad);
+  Color green = canvas.pixel(int(p.x), int(p.y)), red = canvas.pixel(int(q.x), int(q.y));
+  EXPECT_GT(green.g, green.r + 0.15);
+  EXPECT_GT(green.g, green.b + 0.15);
+  EXPECT_GT(red.r, red.g + 0.15);
+  EXPECT_GT(red.r, red.b + 0.15);
+  // The glyph's bar is ink.
+  Color bar = canvas.pixel(int(p.x), int(std::round(p.y - 0.23 * 20)));
+  EXPECT_LT(luminance(bar), 0.4);
+}
+
+}  // namespace
+}  // namespace tabrilo
