@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "admission/slots.h"
@@ -36,13 +37,27 @@ const char* WORLD = R"({"palette": {"e": "#ffffff", "r": "#ff0000"},
 Value digit(std::int64_t q, Counter& c) { return value_node(Relation::rational(q), c); }
 
 // A game over a data directory that outlives each session started on it.
+class RecordingHost final : public Host {
+ public:
+  bool capture(Relay) override { return false; }
+  void release() override {}
+  double canvas_width() const override { return 0; }
+  void publish_progress(std::string_view at, std::string_view finished) override {
+    last = {std::string(at), std::string(finished)};
+  }
+  std::pair<std::string, std::string> last;
+};
+
 struct Game {
   MemoryStorage disk;
   FakeClock clock;
+  RecordingHost* host = nullptr;  // set: the game runs in a browser
   std::vector<std::string> warnings;
   std::unique_ptr<Session> s;
 
-  explicit Game(const char* stations = STATIONS) { open(stations); }
+  explicit Game(const char* stations = STATIONS, RecordingHost* page = nullptr) : host(page) {
+    open(stations);
+  }
 
   void open(const char* stations = STATIONS) {
     s.reset();
@@ -50,6 +65,8 @@ struct Game {
     setup.storage = &disk;
     setup.clock = &clock;
     setup.warn = [this](std::string_view w) { warnings.emplace_back(w); };
+    setup.host = host;
+    setup.browser = host != nullptr;
     SessionStart start = start_session(stations, WORLD, setup);
     ASSERT_TRUE(start.ok()) << start.error;
     s = std::move(start.session);
@@ -381,9 +398,15 @@ TEST(SessionTools, APassingToolIsEarnedOnceAndGrantedToTheSandbox) {
   EXPECT_TRUE(g.s->granted.has("turn"));
   EXPECT_EQ(find_record(g.s->sessions, "sandbox")->keys.get(FIRST_RETAINED + 1), tool);
 
-  // Passing again stores and grants nothing more.
+  // Passing again stores and grants nothing more, and never replaces the first tool.
+  const Value first = Value::map({{"id", 77}, {"rotate", 3}});
+  g.s->earned.set("turn", first);
+  g.s->save();
   g.drag_key(0, Vec2{-1, -1.5});
   EXPECT_TRUE(g.s->tool_ok);
+  EXPECT_EQ(g.s->earned.get("turn"), first);
+  g.s->earned.set("turn", tool);
+  g.s->save();
   EXPECT_EQ(g.s->earned.size(), 1u);
   EXPECT_EQ(g.s->granted.size(), 1u);
   EXPECT_EQ(find_record(g.s->sessions, "sandbox")->keys.get(FIRST_RETAINED + 2), Value());
@@ -424,6 +447,47 @@ TEST(SessionTools, EarnedToolsWaitForAFreeSavedSlot) {
   g.s->enter("sandbox");
   EXPECT_EQ(g.s->keys.get(FIRST_RETAINED + 5), g.s->earned.get("turn"));
   EXPECT_TRUE(g.s->granted.has("turn"));
+}
+
+TEST(SessionTools, APlayedChallengeIsTheCustomStationAndEarnsNothing) {
+  Game g;
+  g.s->enter("sandbox");
+  auto cells = [](std::vector<std::pair<int, int>> list) {
+    Value out = Value::list();
+    for (auto [x, y] : list) out.push(Value::list({x, y}));
+    return out;
+  };
+  // One quarter turn of an L, as the "turn" station asks.
+  const Value turn_examples = Value::list(
+      {Value::list({cells({{0, 0}, {0, 1}, {1, 1}}), cells({{0, 0}, {0, 1}, {1, 0}})})});
+  auto challenge = [&](std::int64_t want) {
+    return Value::map({{"cars", Value::list({want})},
+                       {"pieces", Value::list({Value::list({want, 0})})},
+                       {"keys", Value::list({"\u21bb"})},
+                       {"tool", Value::map({{"kind", "turn"}, {"examples", turn_examples}})}});
+  };
+  g.s->keys.set(FIRST_RETAINED, Value::map({{"id", 0}, {"challenge", challenge(2)}}));
+  g.s->keys.set(FIRST_RETAINED + 1, Value::map({{"id", 0}, {"challenge", challenge(3)}}));
+  g.s->save();
+  ASSERT_EQ(g.tap_key(FIRST_RETAINED).get("plan").get("op").as_string(), "play");
+  ASSERT_TRUE(g.s->known("custom"));
+  g.s->enter("custom");
+  EXPECT_EQ(g.s->train_goal.at(0).get("quantity").as_int(), 2);
+  g.drag_key(0, Vec2{-1, -1.5});  // the turn key passes the test
+  EXPECT_TRUE(g.s->tool_ok);
+  EXPECT_TRUE(g.s->goal_ready);  // the carriage stands loaded in its bay
+  EXPECT_FALSE(g.s->earned.has("custom"));
+  EXPECT_FALSE(g.s->solved.has("custom"));
+
+  // The same challenge played again keeps its board; another one starts fresh.
+  g.s->enter("sandbox");
+  g.tap_key(FIRST_RETAINED);
+  EXPECT_NE(find_record(g.s->sessions, "custom"), nullptr);
+  g.tap_key(FIRST_RETAINED + 1);
+  EXPECT_EQ(find_record(g.s->sessions, "custom"), nullptr);
+  EXPECT_EQ(g.file().get("custom"), challenge(3));
+  g.open();
+  EXPECT_EQ(g.s->stations.get("custom"), challenge(3));
 }
 
 // ---- the addition playground -------------------------------------------------------
@@ -565,6 +629,24 @@ TEST(SessionSave, NothingAcceptedSavesNothingAndAFailedWriteIsMarked) {
   g.s->turn_page(1);
   EXPECT_FALSE(g.s->save_failed);
   EXPECT_FALSE(g.file().get("music").as_bool());
+}
+
+TEST(SessionSave, TheBrowserPageHearsWhereThePlayerIsAndWhatIsSolved) {
+  RecordingHost page;
+  Game g(STATIONS, &page);
+  EXPECT_EQ(page.last, std::make_pair(std::string(), std::string()));
+  g.s->enter("addition");
+  Value full = palette();
+  for (std::int64_t slot = 1; slot <= 8; ++slot) g.s->keys.set(slot, full.get(slot + 1));
+  g.s->keys.set(9, full.get(10));
+  g.s->save();
+  g.keep_root(node_id(g.s->model.roots.at(0).get("node")), 0);
+  g.s->enter("turn");
+  g.drag_key(0, Vec2{-1, -1.5});
+  EXPECT_EQ(page.last, std::make_pair(std::string("turn"), std::string("addition,turn")));
+  g.s->enter("home");
+  EXPECT_EQ(page.last.first, "");
+  EXPECT_GT(g.disk.persisted(), 0);
 }
 
 }  // namespace
