@@ -9,6 +9,7 @@
 #include "session/construction_session.h"
 #include "session/history.h"
 #include "session/keys.h"
+#include "session/world_start.h"
 
 namespace tabrilo {
 
@@ -141,18 +142,20 @@ void Session::start_station() {
   model.next_id = counter.next;
 }
 
-// The world's tray: a paint key per palette letter, the mirror and quarter-turn image
-// keys and the record key. The things standing in the world are made by the living
-// world's rules; until those exist the world's board starts clear.
+// The world's things on the board; in the tray a paint key per palette letter, the
+// mirror and quarter-turn image keys and the record key.
 void Session::start_world() {
   std::int64_t slot = 0;
+  Value paints = Value::map();  // letter -> paint key
   for (const MapEntry& e : world_palette_.entries()) {
     Value paint = Value::map({{"id", slot}, {"color", e.value}});
     if (e.key.matches("e")) paint.set("surface", Value::map({{"id", 0}, {"asset", "eye"}}));
+    paints.set(e.key, paint);
     keys.set(slot, std::move(paint));
     ++slot;
   }
   Counter counter{1};
+  model.roots = world_roots(world_things_, paints, counter);
   Model scratch;
   const Value poses[] = {Value::map({{"rotate", 0}, {"flip", true}}), Value::map({{"rotate", 1}})};
   for (const Value& p : poses) {

@@ -256,6 +256,10 @@ TEST(SessionModes, TheWorldStartsAsALivingWorldWithItsTray) {
   g.s->enter("world");
   EXPECT_TRUE(g.s->model.folded.has(std::int64_t{0}));
   EXPECT_EQ(g.s->given(), 5);
+  // The one thing of the world file stands at its place, built of the palette's paints.
+  ASSERT_EQ(g.s->model.roots.size(), 1u);
+  EXPECT_EQ(shape_cells(g.s->model.roots.at(0).get("node")).size(), 2u);
+  EXPECT_GT(g.s->model.next_id, Game::max_id(g.s->model.roots.at(0).get("node")));
   EXPECT_EQ(g.s->keys.get(std::int64_t{0}).get("color").as_color().r,
             1.0);  // "e", white, with the eye
   EXPECT_EQ(g.s->keys.get(std::int64_t{0}).get("surface").get("asset").as_string(), "eye");
