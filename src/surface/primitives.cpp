@@ -22,7 +22,16 @@ void box(Canvas& canvas, Styles& styles, Rect r, Color c, double radius, Color b
 
 void tile(Canvas& canvas, Rect r, Color c, Color edge) {
   canvas.fill_rounded({r.x, r.y + 0.07 * r.w, r.w, r.h}, std::max(2.0, 0.15 * r.w), edge);
-  canvas.draw_texture(BLOCK_TEXTURE, r, c);
+  canvas.draw_texture(BLOCK_TEXTURE, on_pixels(canvas, r), c);
+}
+
+Rect on_pixels(const Canvas& canvas, Rect r) {
+  Affine m = canvas.transform();
+  if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0) return r;
+  double x0 = std::round(r.x + m.x0) - m.x0, y0 = std::round(r.y + m.y0) - m.y0;
+  double x1 = std::round(r.x + r.w + m.x0) - m.x0, y1 = std::round(r.y + r.h + m.y0) - m.y0;
+  if (x1 <= x0 || y1 <= y0) return r;
+  return {x0, y0, x1 - x0, y1 - y0};
 }
 
 void centered(Canvas& canvas, Rect r, std::string_view label, double fs, Color color) {

@@ -37,6 +37,10 @@ void centered(Canvas& canvas, Rect r, std::string_view label, double fs, Color c
 void fill_bar(Canvas& canvas, Vec2 center, double half_length, double thickness, double angle,
               Color c);
 
+// r with its edges on whole pixels when the canvas draws unscaled, else r: a texture
+// drawn at its raster's own size is copied, not resampled, which is sharper and faster.
+Rect on_pixels(const Canvas& canvas, Rect r);
+
 // r grown by `d` pixels on every side (shrunk for a negative d).
 inline Rect grown(Rect r, double d) { return {r.x - d, r.y - d, r.w + 2 * d, r.h + 2 * d}; }
 inline Vec2 center_of(Rect r) { return {r.x + r.w / 2, r.y + r.h / 2}; }

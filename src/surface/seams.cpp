@@ -64,7 +64,7 @@ void seam(Drawing& d, Vec2 center, double diameter, bool live, std::string_view 
                                   : SEAM_REST;
     if (shown.has("rgb")) ink = ink_on(fill);
     c.fill_disc({center.x, center.y + 0.1 * r}, r, darken(fill, 0.38));
-    c.draw_texture(SEAM_TEXTURE, {center.x - r, center.y - r, 2 * r, 2 * r}, fill);
+    c.draw_texture(SEAM_TEXTURE, on_pixels(c, {center.x - r, center.y - r, 2 * r, 2 * r}), fill);
   }
   glyph(c, center, r, token, ink);
 }
