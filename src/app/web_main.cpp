@@ -1,8 +1,9 @@
 // The web page's entry point. Loads the saved files from IndexedDB and waits for the font
 // and pictures, then builds the view over the browser backends and drives it from the
 // page's animation frames. The host page (web/host.js) reaches the game through
-// Module.tabriloKey and Module.tabriloState.
+// Module.tabriloKey and Module.tabriloState; leaving the page hands the pointer relay back.
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
 #include <cctype>
 #include <memory>
@@ -17,7 +18,7 @@
 #include "platform/web/web_host.h"
 #include "platform/web/web_js.h"
 #include "platform/web/web_storage.h"
-#include "surface/demo.h"
+#include "surface/toy.h"
 #include "value/json.h"
 
 namespace tabrilo {
@@ -35,7 +36,9 @@ struct WebGame {
   WebAudio audio;
   WebCanvas canvas;
   Platform platform;
+  ToyCaches caches;  // kept for the life of the page
   std::unique_ptr<View> view;
+  std::string failure;  // why the game could not start, shown on the page
   Vec2 size;
   bool announced = false;
   std::string state_json;  // kept so the page can read the returned pointer
@@ -53,7 +56,13 @@ void start() {
   p.host = &game->host;
   p.browser = true;
   p.headless = false;
-  game->view = std::make_unique<Demo>(p);
+  ToyStart made = make_toy(p, game->caches);
+  if (!made.ok()) {
+    game->failure = made.error;
+    p.warn(made.error);
+    return;
+  }
+  game->view = std::move(made.toy);
   game->size = game->canvas.size();
   game->view->resize(game->size);
   game->view->ready();
@@ -64,12 +73,31 @@ void draw() {
   game->view->draw(game->canvas);
 }
 
+// A broken data file: the reason stands on the page instead of the game.
+void show_failure() {
+  game->canvas.begin_frame();
+  Vec2 size = game->canvas.size();
+  game->canvas.fill_rect({0, 0, size.x, size.y}, hex_color("#e8e4d9"));
+  game->canvas.draw_text(game->failure, {24, 48}, 18, hex_color("#26474e"));
+}
+
+// Answers no message, so the page leaves without asking.
+const char* leaving(int, const void*, void*) {
+  if (game && game->view) game->view->leave();
+  return nullptr;
+}
+
 void frame() {
+  if (!game->failure.empty()) return;
   if (!game->view) {
     // The saved files must be loaded, and the font and pictures decoded, before the
     // first frame: the game reads its progress at start and measures its text.
     if (!web_storage_ready() || tabrilo_web_assets_pending() > 0) return;
     start();
+    if (!game->view) {
+      show_failure();
+      return;
+    }
   }
   View& view = *game->view;
   bool redraw = false;
@@ -138,6 +166,7 @@ int main() {
   mount_web_storage(DATA_DIR);
   tabrilo_web_load_assets();
   tabrilo_web_page_functions();
+  emscripten_set_beforeunload_callback(nullptr, leaving);
   emscripten_set_main_loop(frame, 0, 0);
   return 0;
 }

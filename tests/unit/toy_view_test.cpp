@@ -1,0 +1,468 @@
+// The view's own state over a real session and the shipped data files, with a fake clock:
+// the layout and its table growth, the tray grids and the station map, the hit tests and
+// buttons, motion offsets and the per-frame update, feedback and music, and the
+// driver's record.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "platform/headless/fake_clock.h"
+#include "platform/headless/memory_clipboard.h"
+#include "platform/headless/memory_storage.h"
+#include "platform/headless/recording_audio.h"
+#include "platform/headless/recording_canvas.h"
+#include "platform/native/native_assets.h"
+#include "surface/layout.h"
+#include "surface/toy.h"
+
+namespace tabrilo {
+namespace {
+
+struct Game {
+  FakeClock clock;
+  MemoryStorage storage;
+  NativeAssets assets{TABRILO_ASSET_DIR};
+  MemoryClipboard clipboard;
+  RecordingAudio audio;
+  Platform platform;
+  ToyCaches caches;
+  std::unique_ptr<Toy> toy;
+
+  explicit Game(Vec2 size = {1300, 800}, bool sound = false) {
+    platform.storage = &storage;
+    platform.clock = &clock;
+    platform.assets = &assets;
+    platform.clipboard = &clipboard;
+    platform.audio = sound ? &audio : nullptr;
+    platform.headless = !sound;
+    platform.log = [](std::string_view) {};
+    ToyStart start = make_toy(platform, caches);
+    EXPECT_TRUE(start.ok()) << start.error;
+    toy = std::move(start.toy);
+    toy->resize(size);
+    toy->ready();
+  }
+  Toy& operator*() { return *toy; }
+  Toy* operator->() { return toy.get(); }
+
+  void enter(std::string_view mode) {
+    toy->session->enter(mode);
+    toy->world_half = {0, 0};
+    toy->layout();
+  }
+  // Runs `seconds` of frames as the platform would, while the view wants them.
+  void run(double seconds) {
+    for (long i = 0, n = std::lround(seconds * FakeClock::FRAME_RATE); i < n; ++i) {
+      clock.advance_frame();
+      if (toy->wants_frames()) toy->update();
+    }
+  }
+};
+
+Vec2 middle(Rect r) { return {r.x + r.w / 2, r.y + r.h / 2}; }
+
+// A board of unit blocks at these places, drawn in place of the session's.
+Model board_of(std::initializer_list<Vec2> places, bool world = false) {
+  Model m;
+  for (Vec2 p : places) m.roots.push(Value::map({{"node", m.unit({0.4, 0.7, 0.9, 1})}, {"pos", p}}));
+  if (world) m.folded.set(std::int64_t(0), Value(true));
+  return m;
+}
+
+// ---- layout ------------------------------------------------------------------------
+
+TEST(ToyLayout, WideWindowsDockBesideTheTableTallOnesBelow) {
+  Game wide({1300, 800});
+  EXPECT_TRUE(wide->wide);
+  EXPECT_GT(wide->dock.x, wide->board.x + wide->board.w);
+  EXPECT_DOUBLE_EQ(wide->dock.y, 76);  // the header is 62 + 14 px
+  Game tall({900, 800});
+  EXPECT_FALSE(tall->wide);
+  EXPECT_GT(tall->dock.y, tall->board.y + tall->board.h);
+  EXPECT_DOUBLE_EQ(tall->dock.x, 12);
+  // The top bar's buttons, whatever the shape.
+  for (Game* g : {&wide, &tall}) {
+    Toy& v = **g;
+    EXPECT_DOUBLE_EQ(v.home_rect.x, 12);
+    EXPECT_DOUBLE_EQ(v.reset_rect.x, 80);
+    EXPECT_DOUBLE_EQ(v.redo_rect.x + v.redo_rect.w, v.size.x - 12);
+    EXPECT_DOUBLE_EQ(v.undo_rect.x + v.undo_rect.w, v.redo_rect.x - 4);
+    EXPECT_DOUBLE_EQ(v.next_rect.x, v.reset_rect.x + v.reset_rect.w + 4);
+    EXPECT_DOUBLE_EQ(v.next_rect.x + v.next_rect.w, v.undo_rect.x - 4);
+    ASSERT_EQ(v.context.size(), 3u);
+    EXPECT_DOUBLE_EQ(v.context[1].x, v.dock.x + v.dock.w / 3);
+  }
+}
+
+TEST(ToyLayout, ATinyWindowKeepsAFiniteMapping) {
+  Game g({40, 30});
+  EXPECT_TRUE(std::isfinite(g->scale_px));
+  EXPECT_GT(g->scale_px, 0);
+  EXPECT_GE(g->next_rect.w, 0);
+}
+
+TEST(ToyLayout, TheTableGrowsByAtLeastThirtyPercentAndOnlyInLayout) {
+  Game g;
+  g.enter("addition");
+  // Two blocks at x = ±1.5 need only 2.9 by 1.4: the natural size.
+  EXPECT_DOUBLE_EQ(g->world_half.x, 4);
+  EXPECT_DOUBLE_EQ(g->world_half.y, 3.25);
+  // A board needing an x half extent of 4.2 (2.8 + 0.5 + 0.9) grows both axes by 30 %.
+  g->drawn = board_of({{-1.5, 0}, {2.8, 0}});
+  g->layout();
+  EXPECT_NEAR(g->world_half.x, 5.2, 1e-9);
+  EXPECT_NEAR(g->world_half.y, 4.225, 1e-9);
+  // It never shrinks back by itself.
+  g->drawn = board_of({{0, 0}});
+  g->layout();
+  EXPECT_NEAR(g->world_half.x, 5.2, 1e-9);
+  EXPECT_NEAR(g->world_area().x, -5.2 + 0.14, 1e-9);
+}
+
+TEST(ToyLayout, TheWorldsTableStopsGrowingAtItsCap) {
+  Game g;
+  g.enter("world");
+  g->drawn = board_of({{40, -60}}, true);
+  for (int i = 0; i < 4; ++i) g->layout();
+  EXPECT_LE(g->world_half.x, 9.5);
+  EXPECT_LE(g->world_half.y, 10.4);
+  EXPECT_DOUBLE_EQ(g->world_extent().x, 9.5);
+}
+
+TEST(ToyLayout, TheBrowsersCanvasWidthSetsTheButtonSize) {
+  struct Page final : Host {
+    double width = 0;
+    bool capture(Relay) override { return true; }
+    void release() override {}
+    double canvas_width() const override { return width; }
+    void publish_progress(std::string_view, std::string_view) override {}
+  } page;
+  Game g;
+  g.platform.host = &page;
+  g.platform.browser = true;
+  page.width = 650;  // the view is drawn at twice the page's pixels
+  g->layout();
+  EXPECT_DOUBLE_EQ(g->target, 88);
+  page.width = 0;  // unknown: ignored
+  g->layout();
+  EXPECT_DOUBLE_EQ(g->target, 62);
+}
+
+// ---- tray grids --------------------------------------------------------------------
+
+TEST(TrayGrid, EachModeShowsItsSlots) {
+  struct Case {
+    TrayKind kind;
+    std::int64_t page;
+    int tabs, columns;
+    std::vector<std::int64_t> first_row, last_row;
+  };
+  const Case cases[] = {
+      {TrayKind::sandbox, 0, 3, 4, {7, 8, 9, 13}, {0, ROTATE, DELETE, 10}},
+      {TrayKind::sandbox, 1, 3, 4, {15, 16, 17, 18}, {38}},
+      {TrayKind::sandbox, 2, 3, 4, {21, 22, 23, 24}, {SHARE, IMPORT}},
+      {TrayKind::world, 0, 0, 4, {0, 1, 2, 3}, {8, 9, 10, CHALLENGE_DELETE}},
+      {TrayKind::one_page, 0, 0, 5, {0, 1, 2, 3, 4}, {5, 6, 7, 8, CHALLENGE_DELETE}},
+      {TrayKind::paged, 0, 2, 5, {0, 1, 2, 3, 4}, {5, 6, 7, 8, 9}},
+      {TrayKind::paged, 1, 2, 5, {10, 11, 12, 13, 14}, {15, 16, 17, 18, 19}},
+  };
+  for (const Case& c : cases) {
+    TrayGrid g = tray_grid(c.kind, c.page);
+    SCOPED_TRACE(int(c.kind) * 10 + int(c.page));
+    EXPECT_EQ(g.tabs, c.tabs);
+    EXPECT_EQ(g.columns, c.columns);
+    EXPECT_EQ(g.rows.front(), c.first_row);
+    EXPECT_EQ(g.rows.back(), c.last_row);
+  }
+}
+
+TEST(ToyTray, AStationOfNineKeysShowsOnePageWithTheDeletionSlotTenth) {
+  Game g;
+  // A station's few keys fit one page; "1 + 1" always has two.
+  g.enter("pairs");
+  EXPECT_TRUE(g->one_page);
+  EXPECT_TRUE(g->page_tabs.empty());
+  ASSERT_EQ(g->slots.size(), 20u);
+  Rect tenth = g->slots[CHALLENGE_DELETE];
+  EXPECT_DOUBLE_EQ(tenth.x, g->slots[4].x);  // below the fifth cell
+  EXPECT_GT(tenth.y, g->slots[4].y);
+  EXPECT_FALSE(has_area(g->slots[9]));
+  g.enter("addition");
+  EXPECT_FALSE(g->one_page);
+  EXPECT_EQ(g->page_tabs.size(), 2u);
+  EXPECT_TRUE(has_area(g->slots[9]));
+  EXPECT_FALSE(has_area(g->slots[10]));  // on the second page
+  g.enter("sandbox");
+  EXPECT_EQ(g->slots.size(), std::size_t(KEY_COUNT));
+  EXPECT_EQ(g->page_tabs.size(), 3u);
+  EXPECT_EQ(g->key_at(middle(g->slots[DELETE])), DELETE);
+  EXPECT_EQ(g->key_at(middle(g->slots[21])), -1);  // page 2 is not shown
+}
+
+// ---- the station map ---------------------------------------------------------------
+
+TEST(StationMap, OneWorldOfSixStopsInOneCentredColumn) {
+  StationMapLayout map = station_map({6}, 1300, 800, 200);
+  EXPECT_EQ(map.columns, 1);
+  EXPECT_DOUBLE_EQ(map.row_height, 96);
+  EXPECT_DOUBLE_EQ(map.icon, 64);
+  EXPECT_DOUBLE_EQ(map.stop, 86);
+  // wide = 64 + 4 + 6 × 94 = 632; left = 650 − 0.5 × 672 + 20.
+  EXPECT_DOUBLE_EQ(map.icons[0].x, 334);
+  EXPECT_DOUBLE_EQ(map.icons[0].y, 216);
+  EXPECT_DOUBLE_EQ(map.stops[0][0].x, 410);
+  EXPECT_DOUBLE_EQ(map.stops[0][0].y, 205);
+  EXPECT_DOUBLE_EQ(map.stops[0][5].x, 410 + 5 * 94);
+}
+
+TEST(StationMap, ShortWindowsSpreadWorldsOverColumnsAndRowsWrapAfterSix) {
+  StationMapLayout map = station_map({7, 6, 6, 6}, 1300, 420, 150);
+  EXPECT_GT(map.columns, 1);
+  ASSERT_EQ(map.stops[0].size(), 7u);
+  EXPECT_DOUBLE_EQ(map.stops[0][6].x, map.stops[0][0].x);  // the seventh starts a row
+  EXPECT_DOUBLE_EQ(map.stops[0][6].y, map.stops[0][0].y + map.row_height);
+  for (std::size_t w = 0; w < 4; ++w)
+    for (const Rect& r : map.stops[w]) {
+      EXPECT_GE(r.x, 0);
+      EXPECT_LE(r.x + r.w, 1300);
+      EXPECT_LE(r.y + r.h, 420);
+    }
+}
+
+TEST(StationMap, NoStationAnywhereLaysOutNothing) {
+  StationMapLayout map = station_map({0, 0}, 1300, 800, 200);
+  EXPECT_EQ(map.columns, 0);
+  ASSERT_EQ(map.icons.size(), 2u);
+  EXPECT_FALSE(has_area(map.icons[0]));
+  EXPECT_TRUE(map.stops[1].empty());
+  EXPECT_EQ(station_map({}, 1300, 800, 200).columns, 0);
+}
+
+// ---- hit tests and buttons ---------------------------------------------------------
+
+TEST(ToyHit, SeamsWinNearTheirTokenAndTheTopBodyWinsOverlaps) {
+  Game g;
+  g.enter("addition");
+  auto body = [](std::int64_t id, Vec2 c, double size, bool seam) {
+    return Value::map({{"node", Value::map({{"id", Value(id)}})},
+                       {"root", Value(id)},
+                       {"center", Value(c)},
+                       {"size", Value(Vec2{size, size})},
+                       {"seam", Value(seam)}});
+  };
+  g->geometry = Value::list({body(1, {0, 0}, 1, false), body(2, {0.4, 0}, 1, false),
+                             body(3, {-0.5, 0}, 0.3, true)});
+  double s = g->scale_px;
+  Vec2 seam = g->screen({-0.5, 0});
+  // Just outside the drawn circle (radius 0.15) the seam still answers.
+  EXPECT_EQ(g->hit({seam.x + 0.17 * s, seam.y}).get("node").get("id").as_int(), 3);
+  EXPECT_EQ(g->hit({seam.x + 0.2 * s, seam.y}).get("node").get("id").as_int(), 1);
+  EXPECT_EQ(g->hit(g->screen({0.2, 0})).get("node").get("id").as_int(), 2);  // drawn last
+  EXPECT_EQ(g->hit(g->screen({3, 3})).size(), 0u);
+}
+
+TEST(ToyButtons, EachScreenTestsOnlyItsOwnButtons) {
+  Game g;
+  // Home: the "1 + 1" card's area is nothing here.
+  EXPECT_EQ(g->button_at(middle(g->menu_button("addition"))), "");
+  EXPECT_EQ(g->button_at(middle(g->menu_button("sandbox"))), "sandbox");
+  EXPECT_EQ(g->button_at(middle(g->speaker_rect)), "music");
+  EXPECT_EQ(g->button_at(middle(g->home_rect)), "");
+  g.enter("challenges");
+  EXPECT_EQ(g->button_at(middle(g->menu_button("world"))), "");
+  EXPECT_EQ(g->button_at(middle(g->menu_button("addition"))), "addition");
+  EXPECT_EQ(g->button_at(middle(g->menu_button("pairs"))), "pairs");
+  EXPECT_EQ(g->button_at(middle(g->home_rect)), "home");
+  g.enter("pairs");
+  EXPECT_EQ(g->button_at(middle(g->home_rect)), "challenges");
+  EXPECT_EQ(g->button_at(middle(g->reset_rect)), "reset");
+  EXPECT_EQ(g->button_at(middle(g->next_rect)), "");  // the goal is not met
+  g.enter("addition");
+  EXPECT_EQ(g->button_at(middle(g->page_tabs[1])), "page:1");
+  g.enter("world");
+  EXPECT_EQ(g->button_at(middle(g->home_rect)), "home");
+  g.enter("sandbox");
+  EXPECT_EQ(g->button_at(middle(g->reset_rect)), "");
+  EXPECT_EQ(g->button_at(middle(g->undo_rect)), "undo");
+}
+
+// ---- motion and the per-frame update -----------------------------------------------
+
+TEST(ToyMotion, ABodyRunsAlongItsPathAndBack) {
+  Game g;
+  g.enter("sandbox");
+  Model m = board_of({{0, 0}});
+  Value node = m.roots.at(0).get("node").with(
+      "motion", Value::map({{"path", Value::list({Value::list({0.0, 0.0}), Value::list({0.0, -0.3})})},
+                            {"period", Value(0.8)},
+                            {"epoch", Value(g.clock.wall_seconds())},
+                            {"phase", Value(0.0)}}));
+  m.roots.set_at(0, Value::map({{"node", node}, {"pos", Value(Vec2{0, 0})}}));
+  g->drawn = m;
+  g->refresh();
+  const double s = g->scale_px;
+  const double expected[] = {-0.15, -0.3, -0.15, 0};
+  for (double y : expected) {
+    g.run(0.4);
+    EXPECT_NEAR(g->animated(g->geometry.at(0)).y, y * s, 1e-6);
+  }
+  EXPECT_TRUE(g->anything_moving());
+  // A path of one point never moves the body.
+  Value still = node.with("motion", node.get("motion").with("path", Value::list({Value::list({1.0, 1.0})})));
+  EXPECT_DOUBLE_EQ(g->motion_offset(still).x, 0);
+}
+
+TEST(ToyMotion, WorldThingsHoldStillWhileAnythingIsGrasped) {
+  Game g;
+  Value moving = Value::map({{"path", Value::list({Value::list({0.0, 0.0}), Value::list({1.0, 0.0})})},
+                             {"period", Value(1.0)},
+                             {"epoch", Value(g.clock.wall_seconds() - 0.5)},
+                             {"phase", Value(0.0)}});
+  Value entry = Value::map({{"node", Value::map({{"id", 5}, {"motion", moving}})},
+                            {"root", 1},
+                            {"center", Value(Vec2{0, 0})},
+                            {"size", Value(Vec2{1, 1})},
+                            {"within", Value::list()}});
+  EXPECT_NEAR(g->animated(entry).x, 0.5 * g->scale_px, 1e-6);
+  g->grab = Value::map({{"start", Value(Vec2{1, 1})}});
+  EXPECT_DOUBLE_EQ(g->animated(entry).x, 0);
+}
+
+TEST(ToyFrames, TheUpdateRunsWhileSomethingAnimatesThenStops) {
+  Game g;
+  g.enter("addition");
+  EXPECT_FALSE(g->wants_frames());
+  g->feedback(JOIN_TONE);
+  EXPECT_TRUE(g->wants_frames());
+  g.run(0.4);
+  EXPECT_TRUE(g->wants_frames());
+  g.run(0.05);
+  EXPECT_FALSE(g->wants_frames());
+  EXPECT_DOUBLE_EQ(g->flash, 0);
+  g->departure = DEPARTURE;
+  g->start_frames();
+  g.run(1.9);
+  EXPECT_TRUE(g->wants_frames());
+  g.run(0.15);
+  EXPECT_FALSE(g->wants_frames());
+}
+
+TEST(ToyFrames, HoveringOverAPageTabTurnsItAfterTheHoldEvenWhenFramesStall) {
+  Game g;
+  g.enter("addition");
+  auto hover = [&] {
+    g->grab = Value::map({{"start", Value(middle(g->slots[0]))},
+                          {"moving", Value(true)},
+                          {"definition", Value::map({{"id", 1}})},
+                          {"over", Value(1)},
+                          {"held_for", Value(0.0)}});
+    g->start_frames();
+  };
+  hover();
+  g.run(0.3);
+  EXPECT_EQ(g->page(), 0);
+  g.run(0.1);
+  EXPECT_EQ(g->page(), 1);
+  EXPECT_FALSE(g->grab.has("over"));
+  EXPECT_TRUE(g->grab.get("moving").as_bool());  // the drag goes on over the new page
+  // One stalled frame of a whole second counts as 0.05 s.
+  hover();
+  g->grab.set("over", Value(0));
+  for (int i = 0; i < 60; ++i) g.clock.advance_frame();
+  g->update();
+  EXPECT_EQ(g->page(), 1);
+  EXPECT_NEAR(g->grab.get("held_for").as_number(), 0.05, 1e-9);
+}
+
+// ---- feedback and melodies ---------------------------------------------------------
+
+TEST(ToyFeedback, EachKindPlaysOnItsPlayerAndVibrates) {
+  Game g({1300, 800}, true);
+  g.audio.take_events();
+  g->feedback(DISCOVERY_TONE);
+  g->feedback(REFUSE_TONE, 1.5);
+  std::vector<SoundEvent> e = g.audio.take_events();
+  auto played = [&](std::string_view player, std::string_view clip) {
+    return std::find_if(e.begin(), e.end(), [&](const SoundEvent& x) {
+             return x.player == player && x.action == "clip" && x.clip == clip;
+           }) != e.end();
+  };
+  EXPECT_TRUE(played("celebration", "audio/discovery.ogg"));
+  EXPECT_TRUE(played("sound", "audio/refuse.ogg"));
+  std::vector<std::size_t> buzz;
+  for (const SoundEvent& x : e)
+    if (x.action == "vibrate") buzz.push_back(x.samples);
+  EXPECT_EQ(buzz, (std::vector<std::size_t>{28, 28}));
+  g->feedback(JOIN_TONE);
+  for (const SoundEvent& x : g.audio.take_events())
+    if (x.action == "vibrate") {
+      EXPECT_EQ(x.samples, 16u);
+    }
+  EXPECT_DOUBLE_EQ(g->flash, FLASH);
+}
+
+TEST(ToyFeedback, WithoutAudioThereAreNoPlayersButTheFlashShows) {
+  Game g;
+  EXPECT_EQ(g->sound, nullptr);
+  g->feedback(RETAIN_TONE);
+  g->play_construction(Value::map({{"id", 1}}), Value::map({{"id", 2}}));
+  EXPECT_DOUBLE_EQ(g->flash, FLASH);
+  EXPECT_EQ(g->state().get("sounds").size(), 0u);
+}
+
+TEST(ToyFeedback, TheMusicFollowsTheFlag) {
+  Game g({1300, 800}, true);
+  EXPECT_TRUE(g->music->playing());
+  g->session->set_music(false);
+  g->apply_music();
+  EXPECT_FALSE(g->music->playing());
+  g->leave();
+  EXPECT_EQ(g->sound, nullptr);
+}
+
+TEST(ToyFeedback, BellsAreKeptForTheLifeOfTheProgram) {
+  Game g({1300, 800}, true);
+  const std::vector<double>& first = g->rung(4);
+  EXPECT_EQ(&g->rung(4), &first);
+  EXPECT_FALSE(first.empty());
+}
+
+// ---- the driver's record -----------------------------------------------------------
+
+TEST(ToyState, ListsWhatIsShownAndLocatesTargets) {
+  Game g;
+  Value home = g->state();
+  EXPECT_EQ(home.get("mode").as_string(), "home");
+  EXPECT_EQ(home.get("slots").size(), 0u);  // no tray on the menus
+  EXPECT_TRUE(home.get("buttons").has("music"));
+  EXPECT_FALSE(g->locate(Value::map({{"slot", 0}})).ok);
+  g.enter("addition");
+  Value s = g->state();
+  ASSERT_EQ(s.get("roots").size(), 2u);
+  EXPECT_EQ(s.get("roots").at(0).get("label").as_string(), "1");
+  EXPECT_TRUE(s.get("buttons").has("challenges"));  // the home button by where it leads
+  EXPECT_FALSE(s.get("buttons").has("home"));
+  EXPECT_TRUE(s.get("slots").has("0"));
+  Located body = g->locate(Value::map({{"body", 1}}));
+  ASSERT_TRUE(body.ok);
+  EXPECT_EQ(g->hit(body.point).get("node").get("id").as_int(), 1);
+  Located table = g->locate(Value::map({{"table", Value::list({1.0, 0.0})}}));
+  EXPECT_DOUBLE_EQ(table.point.x, g->screen({1, 0}).x);
+  EXPECT_EQ(g->locate(Value::map({{"button", "nowhere"}})).error, "no such button");
+  EXPECT_FALSE(g->locate(Value::map({{"result", 1}})).ok);
+}
+
+TEST(ToyDraw, ThePlaceholderFrameDrawsEveryScreen) {
+  Game g;
+  RecordingCanvas canvas({1300, 800});
+  for (std::string_view mode : {"home", "challenges", "addition", "sandbox", "pairs", "world"}) {
+    g.enter(mode);
+    g->draw(canvas);
+    EXPECT_FALSE(g->wants_redraw()) << mode;
+  }
+}
+
+}  // namespace
+}  // namespace tabrilo
