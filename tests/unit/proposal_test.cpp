@@ -129,14 +129,16 @@ TEST(ProposalTaps, ImportNeedsAFreeSavedSlot) {
   EXPECT_EQ(t.propose(IMPORT, Value(), {}, false, true), Value::map());
 }
 
-TEST(ProposalTaps, DeleteSlotTapDoesNothingAndALivingWorldProposesNothingYet) {
+TEST(ProposalTaps, DeleteSlotTapDoesNothingAndALivingWorldDecidesByItsOwnRules) {
   Gesture t;
   t.grab = Value::map({{"delete_tool", true}});
   EXPECT_EQ(t.propose(DELETE, Value(), {}, false, true), Value::map());
   t.keys.set(3, digit(3, t.counter));
   t.hold_key(3);
   t.model.folded.set(0, true);
-  EXPECT_EQ(t.propose(3, Value(), {}, false, true), Value::map());
+  // The world selects a tapped key without arming it.
+  EXPECT_EQ(t.propose(3, Value(), {}, false, true),
+            Value::map({{"op", "access"}, {"selected_key", 3}, {"armed", false}}));
 }
 
 TEST(ProposalTaps, AnArmedMaterialPaintsTheTappedKeyOrBody) {
