@@ -12,9 +12,7 @@ namespace tabrilo {
 
 namespace {
 
-Vec2 widened(Vec2 half, double x, double y) {
-  return {std::max(half.x, x), std::max(half.y, y)};
-}
+Vec2 widened(Vec2 half, double x, double y) { return {std::max(half.x, x), std::max(half.y, y)}; }
 
 }  // namespace
 
@@ -62,13 +60,14 @@ Value Toy::standing_blocks() const {
   for (const Value& r : model().roots.items()) {
     std::int64_t root = r.get("node").get("id").as_int();
     for (const Value& b : blocks(r.get("node"), r.get("pos").as_vec2()).items())
-      out.push(Value::map({{"node", b.get("node")},
-                           {"root", Value(root)},
-                           {"center", b.get("pos")},
-                           {"size", Value(Vec2{1, 1})},
-                           {"seam", Value(false)},
-                           {"repeat", Value(0)},
-                           {"within", b.get("within").is_list() ? b.get("within") : Value::list()}}));
+      out.push(
+          Value::map({{"node", b.get("node")},
+                      {"root", Value(root)},
+                      {"center", b.get("pos")},
+                      {"size", Value(Vec2{1, 1})},
+                      {"seam", Value(false)},
+                      {"repeat", Value(0)},
+                      {"within", b.get("within").is_list() ? b.get("within") : Value::list()}}));
   }
   return out;
 }

@@ -235,7 +235,8 @@ Located Toy::locate(const Value& target) const {
     if (!want.is_int()) return {false, {}, "a result is named by its root's id"};
     // Only the selected root's result is shown, in the value panel.
     for (const Value& r : group_results().items())
-      if (r.get("root").as_int() == want.as_int()) return {true, middle(r.get("rect").as_rect()), {}};
+      if (r.get("root").as_int() == want.as_int())
+        return {true, middle(r.get("rect").as_rect()), {}};
     return {false, {}, "no such result"};
   }
   if (target.has("button")) {

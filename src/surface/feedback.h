@@ -1,48 +1,30 @@
-// feedback.h: the sound arithmetic of the view, apart from any player: the bell note of
-// a scale degree, the notes a construction's picture plays, and their mix into 16-bit
-// samples. `Toy::feedback`, `Toy::play_construction` and `Toy::apply_music`
-// (feedback.cpp) play them on the view's players.
+// feedback.h: the feedback tones every action of the player is answered with: their
+// kinds, clips and vibrations, and the flash they start. `Toy::feedback` (feedback.cpp)
+// plays them on the view's players; the melodies and the music are sound.h's.
 //
-// Sections: bells · melodies.
+// Sections: kinds · clips.
 #pragma once
 
-#include <cstdint>
-#include <functional>
-#include <vector>
-
-#include "value/value.h"
+#include <array>
+#include <string_view>
 
 namespace tabrilo {
 
-// ---- bells -------------------------------------------------------------------------
+// ---- kinds -------------------------------------------------------------------------
 
-inline constexpr int BELL_SAMPLES = 5000;  // length of one bell note, samples
+// Feedback kinds, the index of their tone.
+inline constexpr int JOIN_TONE = 0, RETAIN_TONE = 1, REMOVE_TONE = 2, REFUSE_TONE = 3,
+                     DISCOVERY_TONE = 4;
+inline constexpr double FLASH = 0.42;  // seconds of the flash after a feedback sound
+// Milliseconds a handheld device vibrates for a kind.
+inline constexpr int vibration_ms(int kind) { return kind == JOIN_TONE ? 16 : 28; }
 
-// One bell note `degree` semitones above C5: a fundamental with a bright partial two
-// octaves up, both decaying, with a 2 ms attack.
-std::vector<double> bell(int degree);
+// ---- clips -------------------------------------------------------------------------
 
-// ---- melodies ----------------------------------------------------------------------
-
-struct Note {
-  double start = 0;     // seconds from the melody's start
-  int degree = 0;       // semitones above C5 (negative below)
-  double loudness = 1;  // 1 accented, 0.55 otherwise
-};
-
-struct Melody {
-  std::vector<Note> notes;
-  double end = 0;  // seconds after the last note's start
-};
-
-// The notes of a construction picture's cells (each {`pos`, `color`, optional
-// `remainder`}), in their order: a pentatonic degree by hue, remainder cells an octave
-// lower and half a step late, accents on new rows and on the change into the remainder.
-Melody melody_of(const Value& cells);
-
-// The notes mixed into mono 16-bit samples at 22050 Hz, clamped to ±32000; `bell_of`
-// gives each degree's note (cached by the caller).
-std::vector<std::int16_t> mix(const Melody& melody,
-                              const std::function<const std::vector<double>&(int)>& bell_of);
+// The five feedback clips by kind, and the music loop (asset paths).
+inline constexpr std::array<std::string_view, 5> TONE_CLIPS = {
+    "audio/join.ogg", "audio/retain.ogg", "audio/remove.ogg", "audio/refuse.ogg",
+    "audio/discovery.ogg"};
+inline constexpr std::string_view MUSIC_CLIP = "audio/calm-loop.ogg";
 
 }  // namespace tabrilo

@@ -60,8 +60,8 @@ void Toy::draw(Canvas& canvas) {
       return;
     }
     button(canvas, styles, home_rect, "\u2302");
-    button(canvas, styles, menu_button("addition"), "1 + 1",
-           INK, solved().has("addition") ? lighten(SUCCESS, 0.5) : PAPER);
+    button(canvas, styles, menu_button("addition"), "1 + 1", INK,
+           solved().has("addition") ? lighten(SUCCESS, 0.5) : PAPER);
     for (const WorldRow& w : world_rows) button(canvas, styles, w.icon, w.kind, INK, EDGE);
     for (const Value& id : station_order().items()) {
       Rect r = menu_button(id.as_string());
@@ -77,7 +77,8 @@ void Toy::draw(Canvas& canvas) {
   button(canvas, styles, redo_rect, "\u21b7", future().size() > 0 ? INK : GREY);
   if (mode != "sandbox") button(canvas, styles, reset_rect, "\u21bb");
   if (!button_at({next_rect.x + next_rect.w / 2, next_rect.y + next_rect.h / 2}).empty() &&
-      button_at({next_rect.x + next_rect.w / 2, next_rect.y + next_rect.h / 2}).rfind("page:", 0) != 0)
+      button_at({next_rect.x + next_rect.w / 2, next_rect.y + next_rect.h / 2}).rfind("page:", 0) !=
+          0)
     button(canvas, styles, next_rect, "\u2713  \u2192", INK, lighten(SUCCESS, 0.3));
   if (save_failed())
     canvas.draw_text("!", {next_rect.x + 6, next_rect.y + target * 0.7}, target * 0.6, WARNING);
@@ -105,11 +106,11 @@ void Toy::draw(Canvas& canvas) {
     for (const Value& goal : train_goal().items()) {
       Vec2 p = screen(goal.get("pos").as_vec2());
       Vec2 extent = goal.has("shape") ? shape_extent(goal) : Vec2{1.2, 1};
-      Rect r = {p.x - extent.x * scale_px / 2, p.y - extent.y * scale_px / 2,
-                extent.x * scale_px, extent.y * scale_px};
+      Rect r = {p.x - extent.x * scale_px / 2, p.y - extent.y * scale_px / 2, extent.x * scale_px,
+                extent.y * scale_px};
       canvas.stroke_rounded(r, 6, GREY, 2);
-      centered(canvas, {r.x, r.y + r.h, r.w, 18}, std::to_string(goal.get("quantity").as_int()),
-               14, GREY);
+      centered(canvas, {r.x, r.y + r.h, r.w, 18}, std::to_string(goal.get("quantity").as_int()), 14,
+               GREY);
     }
     Rect m = machine_area();
     if (has_area(m)) {
@@ -119,11 +120,12 @@ void Toy::draw(Canvas& canvas) {
     }
   }
   // Constructions, root by root; the carried root follows the pointer.
-  std::int64_t carried = grab.get("moving").as_bool() && grab.has("entry") &&
-                                 !grab.get("entry").get("seam").as_bool()
-                             ? held()
-                             : 0;
-  Vec2 travel = {pointer.x - grab.get("start").as_vec2().x, pointer.y - grab.get("start").as_vec2().y};
+  std::int64_t carried =
+      grab.get("moving").as_bool() && grab.has("entry") && !grab.get("entry").get("seam").as_bool()
+          ? held()
+          : 0;
+  Vec2 travel = {pointer.x - grab.get("start").as_vec2().x,
+                 pointer.y - grab.get("start").as_vec2().y};
   for (const Value& r : model().roots.items()) {
     const Value& n = r.get("node");
     std::int64_t id = n.get("id").as_int();
@@ -131,7 +133,8 @@ void Toy::draw(Canvas& canvas) {
     for (const Body& b : entries)
       if (b.root == id) mine.push_back(b);
     if (living()) {
-      for (const Body& b : mine) tile(canvas, screen_rect(d, b), n.get("color").as_color(hex_color("#7ecbe0")));
+      for (const Body& b : mine)
+        tile(canvas, screen_rect(d, b), n.get("color").as_color(hex_color("#7ecbe0")));
       continue;
     }
     bool lit = (preview.get("root").get("id").as_int() == id && preview.has("target")) ||

@@ -228,10 +228,10 @@ void Toy::place_tray(Rect rest) {
   slots.assign(sandbox ? std::size_t(KEY_COUNT) : 20, Rect{});
   one_page = !sandbox && mode != "world" && fits_one_page();
 
-  TrayKind kind = sandbox            ? TrayKind::sandbox
-                  : mode == "world"  ? TrayKind::world
-                  : one_page         ? TrayKind::one_page
-                                     : TrayKind::paged;
+  TrayKind kind = sandbox           ? TrayKind::sandbox
+                  : mode == "world" ? TrayKind::world
+                  : one_page        ? TrayKind::one_page
+                                    : TrayKind::paged;
   TrayGrid grid = tray_grid(kind, page());
   if (grid.tabs > 0) {
     double row = std::min(target + 4, 0.24 * rest.h);

@@ -18,8 +18,7 @@ namespace tabrilo {
 
 // Whether p lies in r (edges included); a rectangle without area holds no point.
 inline bool rect_contains(Rect r, Vec2 p) {
-  return r.w > 0 && r.h > 0 && p.x >= r.x && p.x <= r.x + r.w && p.y >= r.y &&
-         p.y <= r.y + r.h;
+  return r.w > 0 && r.h > 0 && p.x >= r.x && p.x <= r.x + r.w && p.y >= r.y && p.y <= r.y + r.h;
 }
 inline bool has_area(Rect r) { return r.w > 0 && r.h > 0; }
 
@@ -28,9 +27,9 @@ inline bool has_area(Rect r) { return r.w > 0 && r.h > 0; }
 // What the tray shows on one page: the tabs above the grid, the grid's columns, how many
 // rows share its height, and the slot numbers row by row.
 struct TrayGrid {
-  int tabs = 0;             // page tabs above the grid (0: none)
-  int columns = 4;          // cells per row; a cell is rest width / columns wide
-  int height_rows = 4;      // a cell is min(its width, rest height / height_rows) high
+  int tabs = 0;         // page tabs above the grid (0: none)
+  int columns = 4;      // cells per row; a cell is rest width / columns wide
+  int height_rows = 4;  // a cell is min(its width, rest height / height_rows) high
   std::vector<std::vector<std::int64_t>> rows;  // slot numbers, row by row
 };
 
@@ -44,10 +43,10 @@ TrayGrid tray_grid(TrayKind kind, std::int64_t page);
 
 // Where each world's icon and each of its stops lie.
 struct StationMapLayout {
-  int columns = 0;                       // the column count chosen (0: nothing to place)
+  int columns = 0;                            // the column count chosen (0: nothing to place)
   double row_height = 0, icon = 0, stop = 0;  // pixels
-  std::vector<Rect> icons;               // one per world
-  std::vector<std::vector<Rect>> stops;  // per world, one per station
+  std::vector<Rect> icons;                    // one per world
+  std::vector<std::vector<Rect>> stops;       // per world, one per station
 };
 
 // The map of worlds holding `counts[i]` stations each, in a view W × H whose map starts at

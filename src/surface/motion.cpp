@@ -100,8 +100,7 @@ void Toy::update() {
     }
   }
 
-  if (flash == 0 && departure == 0 && arrival == 0 && !grab.has("over") &&
-      !anything_moving()) {
+  if (flash == 0 && departure == 0 && arrival == 0 && !grab.has("over") && !anything_moving()) {
     frames_on = false;
     last_frame_ms = -1;
   }

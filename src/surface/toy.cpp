@@ -8,6 +8,7 @@
 #include "admission/plan.h"
 #include "admission/proposal.h"
 #include "admission/tools.h"
+#include "surface/sound.h"
 
 namespace tabrilo {
 
@@ -34,7 +35,8 @@ Toy::Toy(const Platform& platform_in, const Content& content, ToyCaches& caches_
 Toy::~Toy() = default;
 
 ToyStart make_toy(const Platform& platform, ToyCaches& caches) {
-  if (!platform.assets || !platform.clock) return {nullptr, "the game needs its assets and a clock"};
+  if (!platform.assets || !platform.clock)
+    return {nullptr, "the game needs its assets and a clock"};
   LoadedContent loaded = load_content(*platform.assets);
   if (!loaded.ok()) return {nullptr, loaded.error};
   return {std::make_unique<Toy>(platform, loaded.content, caches), ""};
@@ -56,9 +58,7 @@ Value Toy::expected_output(const Value& example) const {
   return ::tabrilo::expected_output(station().get("tool"), example);
 }
 
-Value Toy::appearance_copies(const Value& value) {
-  return ::tabrilo::appearance_copies(value);
-}
+Value Toy::appearance_copies(const Value& value) { return ::tabrilo::appearance_copies(value); }
 
 Value Toy::definition() {
   const Value context = Value::map();
@@ -104,15 +104,10 @@ void Toy::resize(Vec2 new_size) {
 }
 
 void Toy::leave() {
-  if (relay && platform.host) platform.host->release();
-  relay = false;
-  if (sound) sound->stop();
+  leave_screen(platform.host, relay, sound, tones);
+  // The other players go quiet with the view, too.
   if (celebration) celebration->stop();
   if (music) music->stop();
-  sound.reset();
-  celebration.reset();
-  music.reset();
-  tones.fill(false);
 }
 
 }  // namespace tabrilo

@@ -20,7 +20,6 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "admission/slots.h"
@@ -28,6 +27,8 @@
 #include "platform/audio.h"
 #include "platform/platform.h"
 #include "session/construction_session.h"
+#include "surface/bells.h"
+#include "surface/feedback.h"
 #include "surface/material.h"
 #include "surface/pictures.h"
 #include "surface/style.h"
@@ -38,31 +39,22 @@ namespace tabrilo {
 
 // ---- constants ---------------------------------------------------------------------
 
-inline constexpr double ARRIVAL = 0.9;    // seconds of the arrival animation
-inline constexpr double HOLD = 0.35;      // seconds a dragged key hovers on a tab to turn it
-inline constexpr double FLASH = 0.42;     // seconds of the flash after a feedback sound
-inline constexpr double DEPARTURE = 2.0;  // seconds the completed train takes to leave
-inline constexpr std::int64_t WRAP = 6;   // station stops per row on the station map
-inline constexpr Vec2 NATURAL_HALF = {4, 3.25};     // half the table outside the world
-inline constexpr Vec2 WORLD_HALF = {6.6, 7.2};      // half the world's table at rest
+inline constexpr double ARRIVAL = 0.9;           // seconds of the arrival animation
+inline constexpr double HOLD = 0.35;             // seconds a dragged key hovers on a tab to turn it
+inline constexpr double DEPARTURE = 2.0;         // seconds the completed train takes to leave
+inline constexpr std::int64_t WRAP = 6;          // station stops per row on the station map
+inline constexpr Vec2 NATURAL_HALF = {4, 3.25};  // half the table outside the world
+inline constexpr Vec2 WORLD_HALF = {6.6, 7.2};   // half the world's table at rest
 inline constexpr Vec2 WORLD_HALF_CAP = {9.5, 10.4};  // the world's table never grows past it
 // The tokens shown in the addition playground's top band.
 inline constexpr std::array<std::string_view, 13> DISCOVERIES = {
     "1", "2", "3", "4", "5", "6", "7", "8", "9", "+", "\u00d7", "\u2212", "\u00f7"};
-// Feedback kinds, the index of their tone.
-inline constexpr int JOIN_TONE = 0, RETAIN_TONE = 1, REMOVE_TONE = 2, REFUSE_TONE = 3,
-                     DISCOVERY_TONE = 4;
-// The five feedback clips by kind, and the music loop (asset paths).
-inline constexpr std::array<std::string_view, 5> TONE_CLIPS = {
-    "audio/join.ogg", "audio/retain.ogg", "audio/remove.ogg", "audio/refuse.ogg",
-    "audio/discovery.ogg"};
-inline constexpr std::string_view MUSIC_CLIP = "audio/calm-loop.ogg";
 
 // ---- caches kept for the life of the program ---------------------------------------
 
 // Owned by app/ and handed to every view it builds, so they survive a reopen.
 struct ToyCaches {
-  std::unordered_map<int, std::vector<double>> bells;  // scale degree -> 5000 samples
+  Bells bells;                // the melodies' bell notes by scale degree
   Value ways = Value::map();  // the hint search's memoized answers
 };
 
@@ -93,20 +85,20 @@ class Toy final : public View {
 
   const Platform& platform;
   ToyCaches& caches;
-  std::unique_ptr<Session> session;  // the one session; never null
-  Value worlds = Value::list();      // the stations file's worlds: `icon`, `stations`
-  std::optional<Model> drawn;        // model override while an outcome is drawn
-  Materials materials;               // the material catalog
-  Vec2 size = {1300, 800};           // the view's size, pixels (W, H)
-  Rect board;                        // the table area on screen
-  Rect dock;                         // the tray area: panels, page tabs and key slots
-  double scale_px = 62;              // screen pixels per table unit
-  Vec2 origin;                       // screen position of table point (0, 0)
-  Vec2 world_half = NATURAL_HALF;    // half the visible table, table units
-  double target = 62;                // the button size, pixels
-  bool wide = true;                  // the dock stands right of the table (else below)
-  Value geometry = Value::list();    // the board's projection: Body records (see `refresh`)
-  std::int64_t selected = 0;         // id of the selected root, 0 for none
+  std::unique_ptr<Session> session;    // the one session; never null
+  Value worlds = Value::list();        // the stations file's worlds: `icon`, `stations`
+  std::optional<Model> drawn;          // model override while an outcome is drawn
+  Materials materials;                 // the material catalog
+  Vec2 size = {1300, 800};             // the view's size, pixels (W, H)
+  Rect board;                          // the table area on screen
+  Rect dock;                           // the tray area: panels, page tabs and key slots
+  double scale_px = 62;                // screen pixels per table unit
+  Vec2 origin;                         // screen position of table point (0, 0)
+  Vec2 world_half = NATURAL_HALF;      // half the visible table, table units
+  double target = 62;                  // the button size, pixels
+  bool wide = true;                    // the dock stands right of the table (else below)
+  Value geometry = Value::list();      // the board's projection: Body records (see `refresh`)
+  std::int64_t selected = 0;           // id of the selected root, 0 for none
   Value selected_seam = Value::map();  // the selected seam, if the selection is a seam
   Value selected_part = Value::map();  // the selected body's node
   std::int64_t selected_key = -1;      // the selected key slot, -1 for none
@@ -133,16 +125,16 @@ class Toy final : public View {
   std::vector<Button> menu_buttons;    // menu buttons and station stops
   std::vector<WorldRow> world_rows;    // one per world of the station map
   Rect home_rect, undo_rect, redo_rect, reset_rect, next_rect;  // the top bar's buttons
-  Rect speaker_rect;                   // the music switch; set while home is drawn
-  Styles styles;                       // box styles, made once per key
-  Layouts layouts;                     // construction pictures
-  bool counted = false;                // the world's facts panels show counts
+  Rect speaker_rect;     // the music switch; set while home is drawn
+  Styles styles;         // box styles, made once per key
+  Layouts layouts;       // construction pictures
+  bool counted = false;  // the world's facts panels show counts
 
   // The hint memory: set and read by the hints.
-  std::int64_t moved_at = 0;                 // monotonic ms of the last change of the table
-  std::optional<std::vector<Vec2>> told;     // the cached hint; none until computed
-  bool guided = true;                        // "undo" may be suggested when no way is found
-  std::set<std::uint64_t> ended;             // standings from which nothing improved
+  std::int64_t moved_at = 0;              // monotonic ms of the last change of the table
+  std::optional<std::vector<Vec2>> told;  // the cached hint; none until computed
+  bool guided = true;                     // "undo" may be suggested when no way is found
+  std::set<std::uint64_t> ended;          // standings from which nothing improved
 
   // Sound (feedback.cpp): the players exist only when the platform has audio.
   std::unique_ptr<Player> sound, music, celebration;
@@ -150,12 +142,12 @@ class Toy final : public View {
   bool music_loaded = false;    // the music loop was loaded
 
   // The shell's side (toy.cpp, motion.cpp).
-  bool started = false;        // `ready` has run
-  bool dirty = true;           // a redraw is wanted
-  bool frames_on = false;      // the per-frame update runs
+  bool started = false;             // `ready` has run
+  bool dirty = true;                // a redraw is wanted
+  bool frames_on = false;           // the per-frame update runs
   std::int64_t last_frame_ms = -1;  // monotonic ms of the previous frame, -1 before one
-  bool relay = false;          // the host page holds our pointer relay
-  Value outcome;               // the last commit's outcome, empty before the first
+  bool relay = false;               // the host page holds our pointer relay
+  Value outcome;                    // the last commit's outcome, empty before the first
   // The sound calls made since the driver last read the state (only with players).
   mutable Value sound_log = Value::list();
 
@@ -207,20 +199,20 @@ class Toy final : public View {
   void layout(bool preserve_grasp = false);
   // Forgets the hint, refreshes the model's observations, recomputes `geometry`, redraws.
   void refresh();
-  Vec2 world_extent();  // the half extent the board needs
-  Rect world_area() const;  // the usable table rectangle, table units
-  Vec2 screen(Vec2 p) const;  // table units to screen pixels
-  Vec2 world(Vec2 p) const;   // screen pixels to table units
-  Rect rect(const Value& g) const;  // a body's screen rectangle, motion included
-  Value hit(Vec2 p) const;          // the body under a screen point, or an empty map
-  std::int64_t key_at(Vec2 p) const;  // the key slot under a screen point, or -1
+  Vec2 world_extent();                  // the half extent the board needs
+  Rect world_area() const;              // the usable table rectangle, table units
+  Vec2 screen(Vec2 p) const;            // table units to screen pixels
+  Vec2 world(Vec2 p) const;             // screen pixels to table units
+  Rect rect(const Value& g) const;      // a body's screen rectangle, motion included
+  Value hit(Vec2 p) const;              // the body under a screen point, or an empty map
+  std::int64_t key_at(Vec2 p) const;    // the key slot under a screen point, or -1
   std::string button_at(Vec2 p) const;  // the button under a screen point, or ""
   // The group result shown in the value panel, as a list of at most one entry
   // {`root`, `node`, `rect`, `joint`, `diameter`, `bounds`}.
   Value group_results(const std::vector<std::int64_t>& skip = {}) const;
   bool on_result(const Value& result, Vec2 p) const;
-  bool fits_one_page() const;  // a station's keys fit on one tray page
-  bool living() const;         // the board is a living world
+  bool fits_one_page() const;     // a station's keys fit on one tray page
+  bool living() const;            // the board is a living world
   Value standing_blocks() const;  // the world mode's projection
   // The rectangle of a menu button or station stop by name; empty when not laid out.
   Rect menu_button(std::string_view name) const;
@@ -234,8 +226,7 @@ class Toy final : public View {
   void draw_path(Vec2 at);
   Value addressed(Vec2 p);
   bool admit_pointer(Vec2 p, bool tap = false);
-  bool admit_address(std::int64_t slot, const Value& g, Vec2 at, bool on_board,
-                     bool tap = false);
+  bool admit_address(std::int64_t slot, const Value& g, Vec2 at, bool on_board, bool tap = false);
   Preview prospect(std::int64_t slot, const Value& g, Vec2 at, bool on_board, bool tap);
   std::int64_t held() const;
   bool recording() const;
@@ -284,7 +275,7 @@ class Toy final : public View {
 
   void ready() override;
   void pointing(PointerPhase phase, int id, Vec2 point) override;  // gestures
-  bool key(const KeyPress& press) override;                         // gestures
+  bool key(const KeyPress& press) override;                        // gestures
   void resize(Vec2 new_size) override;
   void update() override;  // the per-frame update
   void draw(Canvas& canvas) override;

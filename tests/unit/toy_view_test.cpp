@@ -66,7 +66,8 @@ Vec2 middle(Rect r) { return {r.x + r.w / 2, r.y + r.h / 2}; }
 // A board of unit blocks at these places, drawn in place of the session's.
 Model board_of(std::initializer_list<Vec2> places, bool world = false) {
   Model m;
-  for (Vec2 p : places) m.roots.push(Value::map({{"node", m.unit({0.4, 0.7, 0.9, 1})}, {"pos", p}}));
+  for (Vec2 p : places)
+    m.roots.push(Value::map({{"node", m.unit({0.4, 0.7, 0.9, 1})}, {"pos", p}}));
   if (world) m.folded.set(std::int64_t(0), Value(true));
   return m;
 }
@@ -252,8 +253,8 @@ TEST(ToyHit, SeamsWinNearTheirTokenAndTheTopBodyWinsOverlaps) {
                        {"size", Value(Vec2{size, size})},
                        {"seam", Value(seam)}});
   };
-  g->geometry = Value::list({body(1, {0, 0}, 1, false), body(2, {0.4, 0}, 1, false),
-                             body(3, {-0.5, 0}, 0.3, true)});
+  g->geometry = Value::list(
+      {body(1, {0, 0}, 1, false), body(2, {0.4, 0}, 1, false), body(3, {-0.5, 0}, 0.3, true)});
   double s = g->scale_px;
   Vec2 seam = g->screen({-0.5, 0});
   // Just outside the drawn circle (radius 0.15) the seam still answers.
@@ -295,10 +296,11 @@ TEST(ToyMotion, ABodyRunsAlongItsPathAndBack) {
   g.enter("sandbox");
   Model m = board_of({{0, 0}});
   Value node = m.roots.at(0).get("node").with(
-      "motion", Value::map({{"path", Value::list({Value::list({0.0, 0.0}), Value::list({0.0, -0.3})})},
-                            {"period", Value(0.8)},
-                            {"epoch", Value(g.clock.wall_seconds())},
-                            {"phase", Value(0.0)}}));
+      "motion",
+      Value::map({{"path", Value::list({Value::list({0.0, 0.0}), Value::list({0.0, -0.3})})},
+                  {"period", Value(0.8)},
+                  {"epoch", Value(g.clock.wall_seconds())},
+                  {"phase", Value(0.0)}}));
   m.roots.set_at(0, Value::map({{"node", node}, {"pos", Value(Vec2{0, 0})}}));
   g->drawn = m;
   g->refresh();
@@ -310,16 +312,18 @@ TEST(ToyMotion, ABodyRunsAlongItsPathAndBack) {
   }
   EXPECT_TRUE(g->anything_moving());
   // A path of one point never moves the body.
-  Value still = node.with("motion", node.get("motion").with("path", Value::list({Value::list({1.0, 1.0})})));
+  Value still =
+      node.with("motion", node.get("motion").with("path", Value::list({Value::list({1.0, 1.0})})));
   EXPECT_DOUBLE_EQ(g->motion_offset(still).x, 0);
 }
 
 TEST(ToyMotion, WorldThingsHoldStillWhileAnythingIsGrasped) {
   Game g;
-  Value moving = Value::map({{"path", Value::list({Value::list({0.0, 0.0}), Value::list({1.0, 0.0})})},
-                             {"period", Value(1.0)},
-                             {"epoch", Value(g.clock.wall_seconds() - 0.5)},
-                             {"phase", Value(0.0)}});
+  Value moving =
+      Value::map({{"path", Value::list({Value::list({0.0, 0.0}), Value::list({1.0, 0.0})})},
+                  {"period", Value(1.0)},
+                  {"epoch", Value(g.clock.wall_seconds() - 0.5)},
+                  {"phase", Value(0.0)}});
   Value entry = Value::map({{"node", Value::map({{"id", 5}, {"motion", moving}})},
                             {"root", 1},
                             {"center", Value(Vec2{0, 0})},
