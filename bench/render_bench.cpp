@@ -23,7 +23,7 @@ struct Board {
   Board() {
     Counter c{1};
     for (int i = 0; i < 30; ++i) {
-      Vec2 at{-14 + 5 * (i % 6), -6.5 + 3 * (i / 6)};
+      Vec2 at{-14.0 + 5 * (i % 6), -6.5 + 3 * (i / 6)};
       Value n;
       bool closed = i % 8 == 7;
       if (!closed)
@@ -51,7 +51,8 @@ struct Board {
     std::size_t i = 0;
     for (const Value& r : m.roots.items()) {
       const Value& n = r.get("node");
-      if (is_group(n) && !exposure_closed(node_id(n), m.folded, false)) draw_boundaries(d, n, by_root[i]);
+      if (is_group(n) && !exposure_closed(node_id(n), m.folded, false))
+        draw_boundaries(d, n, by_root[i]);
       ++i;
     }
     render(d, geometry);
@@ -66,7 +67,7 @@ void BM_BoardOnRecordingCanvas(benchmark::State& state) {
   Materials materials;
   Styles styles;
   Layouts layouts;
-  Drawing d{canvas, board.m, materials, styles, layouts, Look{40, {650, 400}}};
+  Drawing d{canvas, board.m, materials, styles, layouts, look_at(40, {650, 400})};
   d.geometry = &board.geometry;
   for (auto _ : state) {
     canvas.clear();
@@ -85,7 +86,7 @@ void BM_BoardOnCairo(benchmark::State& state) {
   Materials materials;
   Styles styles;
   Layouts layouts;
-  Drawing d{canvas, board.m, materials, styles, layouts, Look{40, {650, 400}}};
+  Drawing d{canvas, board.m, materials, styles, layouts, look_at(40, {650, 400})};
   d.geometry = &board.geometry;
   for (auto _ : state) {
     canvas.clear(TABLE);

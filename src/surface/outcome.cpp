@@ -99,8 +99,7 @@ std::vector<PreviewEntry> entries_in(Rect target, const Value& n) {
     x0 = std::min(x0, b.center.x - b.size.x / 2), x1 = std::max(x1, b.center.x + b.size.x / 2);
     y0 = std::min(y0, b.center.y - b.size.y / 2), y1 = std::max(y1, b.center.y + b.size.y / 2);
   }
-  double scale =
-      std::min(target.w / std::max(x1 - x0, 1.0), target.h / std::max(y1 - y0, 1.0));
+  double scale = std::min(target.w / std::max(x1 - x0, 1.0), target.h / std::max(y1 - y0, 1.0));
   Vec2 m = center_of(target), mid{(x0 + x1) / 2, (y0 + y1) / 2};
   for (const Body& b : bodies) {
     Vec2 at{m.x + (b.center.x - mid.x) * scale, m.y + (b.center.y - mid.y) * scale};
@@ -127,8 +126,12 @@ bool draw_outcome(Drawing& d, const Value& plan, Model& o) {
   Rect panel = dock_span(d);
   box(d.canvas, d.styles, panel, OUTCOME_PANEL, 8, OUTCOME_BORDER);
   // Every query below reads the projected model.
-  Drawing in{d.canvas, o,          d.materials, d.styles, d.layouts, d.look,
-             d.geometry, d.animated, d.icon_at, d.key_icon, d.clock};
+  Drawing in(d.canvas, o, d.materials, d.styles, d.layouts, d.look);
+  in.geometry = d.geometry;
+  in.animated = d.animated;
+  in.icon_at = d.icon_at;
+  in.key_icon = d.key_icon;
+  in.clock = d.clock;
   Rect inner = grown(panel, -6);
   double h = inner.h;
   Rect area = inner;

@@ -177,8 +177,8 @@ Value copy_cells(const Value& value) {
   Value out = Value::list();
   std::size_t i = 0;
   for (const Value& copy : copies.items()) {
-    Value c = cell({double(i % 5), double(i / 5)}, material_pigment(copy),
-                   Value::list({node_id(copy)}));
+    Value c =
+        cell({double(i % 5), double(i / 5)}, material_pigment(copy), Value::list({node_id(copy)}));
     c.set("asset", copy.get("surface"));
     c.set("quantity", double(material_quantity(copy)));
     out.push(c);
@@ -230,15 +230,14 @@ Value lying_cells(const Value& whole) {
     for (const Value& o : occ.items()) {
       Vec2 p = o.get("pos").as_vec2();
       const Value& node = o.get("node");
-      out.push(cell({std::round(p.x - first.x), std::round(p.y - first.y)},
-                    material_pigment(node), Value::list({node_id(node)})));
+      out.push(cell({std::round(p.x - first.x), std::round(p.y - first.y)}, material_pigment(node),
+                    Value::list({node_id(node)})));
     }
     return out;
   }
   // Rows by y rounded to halves, in increasing y.
   std::map<long, std::vector<const Value*>> rows;
-  for (const Value& o : occ.items())
-    rows[std::lround(o.get("pos").as_vec2().y * 2)].push_back(&o);
+  for (const Value& o : occ.items()) rows[std::lround(o.get("pos").as_vec2().y * 2)].push_back(&o);
   if (rows.size() < 2) return Value();
   std::size_t r = 0;
   for (const auto& [key, row] : rows)
@@ -250,7 +249,8 @@ Value lying_cells(const Value& whole) {
     });
     for (std::size_t col = 0; col < row.size(); ++col) {
       const Value& node = row[col]->get("node");
-      out.push(cell({double(col), double(r)}, material_pigment(node), Value::list({node_id(node)})));
+      out.push(
+          cell({double(col), double(r)}, material_pigment(node), Value::list({node_id(node)})));
     }
     ++r;
   }

@@ -44,7 +44,8 @@ RootFacts root_facts(Model& model, std::int64_t id, const std::vector<Body>& ent
       }
   if (is_group(node) && !resolved(model, node)) {
     bool equality = false;
-    for (const Value& p : node.get("parts").items()) equality = equality || is_equality(p.get("node"));
+    for (const Value& p : node.get("parts").items())
+      equality = equality || is_equality(p.get("node"));
     f.waiting = !equality;
   }
   return f;
@@ -116,8 +117,7 @@ void render(Drawing& d, const std::vector<Body>& entries, bool live, Vec2 offset
 
   for (const Body& g : entries) {
     if (g.seam) continue;
-    if (roots[g.root].traced && !g.node.has("surface") &&
-        measure(m, g.node) == Rational{1, 1})
+    if (roots[g.root].traced && !g.node.has("surface") && measure(m, g.node) == Rational{1, 1})
       continue;
     Rect r = grown(shifted(screen_rect(d, g), offset), -0.7);
     face(d, r, g.node, g.center.x + offset.x / unit);
@@ -144,8 +144,8 @@ void render(Drawing& d, const std::vector<Body>& entries, bool live, Vec2 offset
       double len = std::hypot(to.x - c.x, to.y - c.y);
       if (len > 0) {
         double reach = 0.48 * GAP * unit / len;
-        d.canvas.fill_disc({c.x + (to.x - c.x) * reach, c.y + (to.y - c.y) * reach},
-                           0.034 * unit, INK);
+        d.canvas.fill_disc({c.x + (to.x - c.x) * reach, c.y + (to.y - c.y) * reach}, 0.034 * unit,
+                           INK);
       }
     }
   }

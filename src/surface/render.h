@@ -47,6 +47,15 @@ using IconDrawer = std::function<void(Drawing&, Rect, const Value&)>;
 
 // What every drawing routine draws with. The references must outlive the record.
 struct Drawing {
+  Drawing(Canvas& canvas, Model& model, const Materials& materials, Styles& styles,
+          Layouts& layouts, Look look = {})
+      : canvas(canvas),
+        model(model),
+        materials(materials),
+        styles(styles),
+        layouts(layouts),
+        look(std::move(look)) {}
+
   Canvas& canvas;              // where everything is drawn
   Model& model;                // queried for values; the projected model in draw_outcome
   const Materials& materials;  // the picture materials

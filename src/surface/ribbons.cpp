@@ -10,8 +10,8 @@ namespace {
 Vec2 catmull_rom(Vec2 p0, Vec2 p1, Vec2 p2, Vec2 p3, double t) {
   double t2 = t * t, t3 = t2 * t;
   auto f = [&](double a, double b, double c, double e) {
-    return 0.5 * (2 * b + (c - a) * t + (2 * a - 5 * b + 4 * c - e) * t2 +
-                  (3 * b - a - 3 * c + e) * t3);
+    return 0.5 *
+           (2 * b + (c - a) * t + (2 * a - 5 * b + 4 * c - e) * t2 + (3 * b - a - 3 * c + e) * t3);
   };
   return {f(p0.x, p1.x, p2.x, p3.x), f(p0.y, p1.y, p2.y, p3.y)};
 }
@@ -64,9 +64,8 @@ void draw_ribbon(Drawing& d, const Value& whole, const Points& at, double unit) 
   }
   for (const auto& [id, p] : at)
     if (near.count(id)) ids.push_back(id);
-  std::stable_sort(ids.begin(), ids.end(), [&](std::int64_t a, std::int64_t b) {
-    return near[a].size() < near[b].size();
-  });
+  std::stable_sort(ids.begin(), ids.end(),
+                   [&](std::int64_t a, std::int64_t b) { return near[a].size() < near[b].size(); });
 
   // Strands from the ends of the path; a strand starting beside a used id meets it there.
   std::vector<std::int64_t> remaining = ids;

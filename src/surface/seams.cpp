@@ -38,8 +38,8 @@ void glyph(Canvas& c, Vec2 m, double r, std::string_view token, Color ink) {
 
 }  // namespace
 
-void seam(Drawing& d, Vec2 center, double diameter, bool live, std::string_view token,
-          bool pending, bool conflict, const Value& n, double x) {
+void seam(Drawing& d, Vec2 center, double diameter, bool live, std::string_view token, bool pending,
+          bool conflict, const Value& n, double x) {
   Canvas& c = d.canvas;
   double r = diameter / 2;
   if (live) {

@@ -55,7 +55,9 @@ void flag_mark(Canvas& c, Vec2 foot, double height) {
 std::vector<Vec2> shape_points(Rect r, std::string_view kind, const Rational& q) {
   if (kind == "rect") {
     double inset = 0.16 * r.h;
-    return {{r.x, r.y + inset}, {r.x + r.w, r.y + inset}, {r.x + r.w, r.y + r.h - inset},
+    return {{r.x, r.y + inset},
+            {r.x + r.w, r.y + inset},
+            {r.x + r.w, r.y + r.h - inset},
             {r.x, r.y + r.h - inset}};
   }
   if (kind == "ellipse") {
@@ -114,9 +116,8 @@ void delete_icon(Canvas& c, Rect r) {
   c.draw_polyline(std::vector<Vec2>{p(-0.32, -0.24), p(-0.26, 0.5), p(0.26, 0.5), p(0.32, -0.24)},
                   BIN, w);
   c.draw_line(p(-0.44, -0.32), p(0.44, -0.32), BIN, w);
-  c.draw_polyline(std::vector<Vec2>{p(-0.13, -0.34), p(-0.13, -0.47), p(0.13, -0.47),
-                                    p(0.13, -0.34)},
-                  BIN, w);
+  c.draw_polyline(
+      std::vector<Vec2>{p(-0.13, -0.34), p(-0.13, -0.47), p(0.13, -0.47), p(0.13, -0.34)}, BIN, w);
   c.draw_line(p(-0.1, -0.1), p(-0.08, 0.36), BIN, w);
   c.draw_line(p(0.1, -0.1), p(0.08, 0.36), BIN, w);
 }
@@ -143,7 +144,7 @@ void hand(Canvas& c, Vec2 tip, double u) {
   };
   // Finger, two folded fingers, thumb and palm, in units of u from the fingertip.
   const Stroke strokes[] = {
-      {{0, 0.45}, {0, 2.7}, 0.9},      {{0.95, 2.45}, {0.95, 2.9}, 0.85},
+      {{0, 0.45}, {0, 2.7}, 0.9},       {{0.95, 2.45}, {0.95, 2.9}, 0.85},
       {{1.75, 2.7}, {1.75, 3.05}, 0.8}, {{-0.45, 3.35}, {-1.15, 2.55}, 0.75},
       {{0.35, 3.55}, {1.3, 3.55}, 1.7},
   };

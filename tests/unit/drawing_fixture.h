@@ -1,8 +1,9 @@
 // drawing_fixture.h: constructions built as the player builds them from the palette's
-// values, for the picture, drawing and benchmark code.
+// values, and the view's fields, for the picture, drawing and benchmark code.
 #pragma once
 
 #include "model/toy_model.h"
+#include "surface/render.h"
 
 namespace tabrilo::drawing_fixture {
 
@@ -19,15 +20,13 @@ inline Value number(std::int64_t n, Counter& c) { return value_node(Relation::ra
 // centres of touching blocks one cell apart, as a join leaves them.
 inline Value beside(const Value& a, const Value& law, const Value& b, Counter& c) {
   Rect ra = stored_bounds(a), rb = stored_bounds(b);
-  return join_graph(a, b, c, law, {ra.x + ra.w - rb.x, ra.y - rb.y},
-                    {ra.x + ra.w, ra.y + 0.5});
+  return join_graph(a, b, c, law, {ra.x + ra.w - rb.x, ra.y - rb.y}, {ra.x + ra.w, ra.y + 0.5});
 }
 
 // a with b put against its lower face (left edges level) and the seam on that face.
 inline Value below(const Value& a, const Value& law, const Value& b, Counter& c) {
   Rect ra = stored_bounds(a), rb = stored_bounds(b);
-  return join_graph(a, b, c, law, {ra.x - rb.x, ra.y + ra.h - rb.y},
-                    {ra.x + 0.5, ra.y + ra.h});
+  return join_graph(a, b, c, law, {ra.x - rb.x, ra.y + ra.h - rb.y}, {ra.x + 0.5, ra.y + ra.h});
 }
 
 inline Value block(Counter& c, Color color = VALUE_COLOR) {
@@ -39,6 +38,14 @@ inline Value woven_blocks(std::initializer_list<Vec2> cells, Counter& c) {
   Value list = Value::list();
   for (Vec2 p : cells) list.push(placed_node(block(c), p));
   return woven(list, _next(c), c);
+}
+
+// The view's fields for a board drawn at this scale around this origin.
+inline Look look_at(double scale_px, Vec2 origin) {
+  Look look;
+  look.scale_px = scale_px;
+  look.origin = origin;
+  return look;
 }
 
 }  // namespace tabrilo::drawing_fixture

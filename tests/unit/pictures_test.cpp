@@ -61,8 +61,7 @@ TEST(Pictures, DifferenceLeavesOutTheTakenCells) {
   Value layout = layout_of(beside(number(7, c), MINUS, number(2, c), c));
   ASSERT_EQ(layout.get("cells").size(), 5u);
   expect_span(layout, {5, 1});
-  for (const Value& cell : layout.get("cells").items())
-    EXPECT_EQ(cell.get("out").as_string(), "");
+  for (const Value& cell : layout.get("cells").items()) EXPECT_EQ(cell.get("out").as_string(), "");
 }
 
 TEST(Pictures, QuotientDealsSharesWithTheRemainderApart) {
@@ -150,8 +149,7 @@ TEST(Pictures, ValueNodesGiveNoPicture) {
   }
   // Over 144 cells: no picture either.
   EXPECT_EQ(layout_of(beside(number(60, c), PLUS, number(60, c), c)).get("cells").size(), 120u);
-  EXPECT_EQ(layout_of(beside(beside(number(60, c), PLUS, number(60, c), c), PLUS,
-                             number(30, c), c))
+  EXPECT_EQ(layout_of(beside(beside(number(60, c), PLUS, number(60, c), c), PLUS, number(30, c), c))
                 .size(),
             0u);
 }

@@ -46,7 +46,7 @@ struct Scene {
   RecordingCanvas canvas;
   FakeClock clock;
   std::vector<Body> geometry;
-  Drawing d{canvas, m, materials, styles, layouts, Look{120, {600, 400}}};
+  Drawing d{canvas, m, materials, styles, layouts, look_at(120, {600, 400})};
   Counter c{1};
 
   Scene() {
@@ -140,10 +140,8 @@ TEST(Faces, SmallRatiosShowAFractionBar) {
     Color fill;
     std::size_t ticks;
   } cases[] = {
-      {{1, 3}, 1.0 / 3, BAR_POSITIVE, 2},
-      {{-1, 2}, 0.5, BAR_NEGATIVE, 1},
-      {{0, 1}, 0, BAR_POSITIVE, 0},
-      {{7, 2}, -1, BAR_POSITIVE, 0},
+      {{1, 3}, 1.0 / 3, BAR_POSITIVE, 2},   {{-1, 2}, 0.5, BAR_NEGATIVE, 1},
+      {{0, 1}, 0, BAR_POSITIVE, 0},         {{7, 2}, -1, BAR_POSITIVE, 0},
       {{1, 13}, 1.0 / 13, BAR_POSITIVE, 0},
   };
   for (const Case& k : cases) {
@@ -341,11 +339,13 @@ TEST(Seams, GlyphsAndTheirInk) {
   EXPECT_DOUBLE_EQ(text[0].width, 0.52 * 40);
   // A dark painted seam takes white ink.
   s.canvas.clear();
-  Value dark = Value::map({{"id", 3}, {"law", "+"},
-                           {"surface", Value::map({{"id", 0},
-                                                   {"rgb", Value::list({Relation::to_value({1, 10}),
-                                                                        Relation::to_value({1, 10}),
-                                                                        Relation::to_value({1, 5})})}})}});
+  Value dark = Value::map(
+      {{"id", 3},
+       {"law", "+"},
+       {"surface",
+        Value::map({{"id", 0},
+                    {"rgb", Value::list({Relation::to_value({1, 10}), Relation::to_value({1, 10}),
+                                         Relation::to_value({1, 5})})}})}});
   seam(s.d, {50, 50}, 40, false, "+", false, false, dark);
   EXPECT_EQ(of_color(s.canvas, "fill_polygon", WHITE).size(), 2u);
 }
@@ -375,7 +375,9 @@ TEST(Brackets, PlatesWhereTheOrderOfOperationsNeedsThem) {
     std::vector<Body> mine = s.bodies_of(root);
     std::vector<std::vector<Body>> g = groupings(outer, mine);
     EXPECT_EQ(g.size(), k.plates) << k.name;
-    if (!g.empty()) EXPECT_EQ(g[0].size(), 3u) << k.name;
+    if (!g.empty()) {
+      EXPECT_EQ(g[0].size(), 3u) << k.name;
+    }
     draw_boundaries(s.d, outer, mine);
     EXPECT_EQ(of_color(s.canvas, "stroke_rounded", with_alpha(FRAME_LINE, 0.7)).size(), 1u);
     // A plate is the raised panel in the plate colour, under the frame's bodies.
@@ -437,8 +439,8 @@ TEST(Ribbons, ARingOfMoreThanThreeIsClosed) {
   Value links = ring.get("links");
   links.push(Value::list({last, closing}));
   links.push(Value::list({closing, first}));
-  ring = ring.with("parts", parts.pushed(placed_node(Value::map({{"id", closing}, {"law", "+"}}),
-                                                     {0.5, 1})))
+  ring = ring.with("parts",
+                   parts.pushed(placed_node(Value::map({{"id", closing}, {"law", "+"}}), {0.5, 1})))
              .with("links", links);
   Points at;
   for (const Value& p : parts.items()) {
@@ -586,7 +588,7 @@ TEST(RenderPixels, SatisfiedEqualityIsGreenAndAConflictRed) {
   Materials materials;
   Styles styles;
   Layouts layouts;
-  Drawing d{canvas, m, materials, styles, layouts, Look{120, {400, 300}}};
+  Drawing d{canvas, m, materials, styles, layouts, look_at(120, {400, 300})};
   Counter c{1};
   Value good = beside(beside(block(c), PLUS, block(c), c), EQUALS, number(2, c), c);
   Value bad = beside(beside(block(c), PLUS, block(c), c), EQUALS, number(3, c), c);
