@@ -42,8 +42,9 @@ World eight_things() {
   Value palette = Value::map({{"o", paint(0, Color{0.95, 0.65, 0.35, 1})},
                               {"k", paint(1, Color{0.3, 0.3, 0.35, 1})},
                               {"r", paint(2, Color{0.9, 0.4, 0.35, 1})}});
-  palette.set("e", paint(3, Color{1, 0.95, 0.85, 1})
-                       .with("surface", Value::map({{"id", 0}, {"asset", "eye"}})));
+  palette.set(
+      "e",
+      paint(3, Color{1, 0.95, 0.85, 1}).with("surface", Value::map({{"id", 0}, {"asset", "eye"}})));
   Counter counter{1};
   for (int i = 0; i < 8; ++i) {
     Vec2 pos{-12.0 + 7.0 * (i % 4), -4.0 + 7.0 * (i / 4)};

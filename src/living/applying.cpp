@@ -115,10 +115,9 @@ Value Living::terms(const Value& n) {
   return images;
 }
 
-std::optional<Standing> Living::standing(Model& model, const Value& node, Vec2 pos, Vec2 c,
-                                         const Value& steps, Counter& counter,
-                                         const Clock& clock) {
-  Standing out{node, pos};
+std::optional<NodeAt> Living::standing(Model& model, const Value& node, Vec2 pos, Vec2 c,
+                                       const Value& steps, Counter& counter, const Clock& clock) {
+  NodeAt out{node, pos};
   for (const Value& step : steps.items()) {
     if (is_transform(step)) {
       std::int64_t k = step.get("rotate").as_int();
@@ -144,7 +143,7 @@ std::optional<Value> Living::stood(Model& model, const Value& things, const Valu
   if (way.size() == 1) {
     const Value& thing = last(way);
     Vec2 c = middle(blocks(node_of(thing), pos_of(thing)));
-    std::optional<Standing> now =
+    std::optional<NodeAt> now =
         standing(model, node_of(thing), pos_of(thing), c, steps, counter, clock);
     if (!now) return std::nullopt;
     std::int64_t id = node_id(node_of(thing));
@@ -154,8 +153,7 @@ std::optional<Value> Living::stood(Model& model, const Value& things, const Valu
   const Value& limb = node_of(last(way));
   std::int64_t id = node_id(limb);
   Vec2 at = pos_of(by_id(whole.get("parts"), id));
-  std::optional<Standing> now =
-      standing(model, limb, at, body_centre(whole), steps, counter, clock);
+  std::optional<NodeAt> now = standing(model, limb, at, body_centre(whole), steps, counter, clock);
   if (!now) return std::nullopt;
   Value rest = Value::list();
   for (const Value& b : blocks(whole).items())
@@ -182,7 +180,7 @@ std::optional<Value> Living::imaged(Model& model, const Value& things, const Val
   Value taken = blocks(whole);
   for (const Value& steps : images.items()) {
     Value copy = instantiate(limb, counter);
-    std::optional<Standing> image = standing(model, copy, at, c, steps, counter, clock);
+    std::optional<NodeAt> image = standing(model, copy, at, c, steps, counter, clock);
     if (!image) return std::nullopt;
     Value grown = blocks(image->node, image->pos);
     for (const Value& b : grown.items())

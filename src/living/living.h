@@ -48,7 +48,7 @@ inline constexpr double SETTLE_REACH = 1.6;
 // ---- records -----------------------------------------------------------------------
 
 // A node standing at a position (absolute, or within its whole for a limb).
-struct Standing {
+struct NodeAt {
   Value node;
   Vec2 pos;
 };
@@ -92,8 +92,7 @@ class Living {
   static Vec2 middle(const Value& blocks);
   // The things with the node of `now`'s id, inside the thing at the head of the way,
   // replaced by `now`; then its twin family made alike again.
-  static Value change(const Value& things, const Value& way, const Value& now,
-                      Counter& counter);
+  static Value change(const Value& things, const Value& way, const Value& now, Counter& counter);
   // The first node of n's tree, in pre-order, carrying this twin number; empty if none.
   static Value twin_in(const Value& n, std::int64_t twin);
   // A fingerprint of n that ignores ids, tints and its pose: equal for twins alike.
@@ -109,9 +108,8 @@ class Living {
   static Value terms(const Value& n);
   // The steps applied to a node standing at `pos`, around the centre c; none when a step
   // that is no turn and no motion yields no tint.
-  static std::optional<Standing> standing(Model& model, const Value& node, Vec2 pos, Vec2 c,
-                                          const Value& steps, Counter& counter,
-                                          const Clock& clock);
+  static std::optional<NodeAt> standing(Model& model, const Value& node, Vec2 pos, Vec2 c,
+                                        const Value& steps, Counter& counter, const Clock& clock);
   // The steps applied to the thing or limb at the end of the way; none when a turned
   // limb would overlap the rest of its whole.
   static std::optional<Value> stood(Model& model, const Value& things, const Value& way,
@@ -137,8 +135,7 @@ class Living {
                                       Counter& counter);
   // The things with the block at the end of the way erased; none for the last block of a
   // body.
-  static std::optional<Value> erased(const Value& things, const Value& block,
-                                     Counter& counter);
+  static std::optional<Value> erased(const Value& things, const Value& block, Counter& counter);
   // The PlacedNode p with the node `of` and each member of its twin family moved by
   // delta, each in its own pose.
   static Value nudged(const Value& p, const Value& of, Vec2 delta);

@@ -154,8 +154,7 @@ Value Living::propose(Model& model, const Value& keys, const Value& grab, const 
     Vec2 delta = minus(at, context.get("start").as_vec2());
     std::int64_t recording = context.get("recording").as_int();
     Value recorded = recording != 0 ? way_to(w.things, recording) : Value::list();
-    if (recorded.size() != 0 &&
-        way_in(node_of(w.held.at(0)), Vec2{}, recording).size() != 0) {
+    if (recorded.size() != 0 && way_in(node_of(w.held.at(0)), Vec2{}, recording).size() != 0) {
       // The recorded node and its twins follow the drag, each in its own pose.
       const Value& of = node_of(last(recorded));
       Value roots = Value::list();

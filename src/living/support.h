@@ -50,10 +50,8 @@ inline Value with_thing(const Value& things, std::int64_t id, Value placed) {
 
 // The world change {`op` "world", `roots`, `next_id`, `focus`}.
 inline Value world_change(Value roots, const Counter& counter, std::int64_t focus) {
-  return Value::map({{"op", "world"},
-                     {"roots", std::move(roots)},
-                     {"next_id", counter.next},
-                     {"focus", focus}});
+  return Value::map(
+      {{"op", "world"}, {"roots", std::move(roots)}, {"next_id", counter.next}, {"focus", focus}});
 }
 
 }  // namespace tabrilo::living

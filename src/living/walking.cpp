@@ -21,7 +21,8 @@ std::int64_t hundredths(double v) { return std::llround(v * 100); }
 Value rounded_path(const Value& path) {
   Value out = Value::list();
   for (const Value& point : path.items())
-    out.push(Value::list({hundredths(point.at(0).as_number()), hundredths(point.at(1).as_number())}));
+    out.push(
+        Value::list({hundredths(point.at(0).as_number()), hundredths(point.at(1).as_number())}));
   return out;
 }
 

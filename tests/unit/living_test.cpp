@@ -62,8 +62,8 @@ struct World {
       model.roots.push(placed_node(Living::made(thing, palette, counter), pos));
     }
     Model scratch;
-    for (const Value& pose : {Value::map({{"rotate", 0}, {"flip", true}}),
-                              Value::map({{"rotate", 1}})}) {
+    for (const Value& pose :
+         {Value::map({{"rotate", 0}, {"flip", true}}), Value::map({{"rotate", 1}})}) {
       Value step = pose.with("id", _next(counter));
       Value plus = Value::map({{"id", _next(counter)}, {"law", "+"}});
       keys.set(slot++, joined(scratch, plus, step, counter, clock));
