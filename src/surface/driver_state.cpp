@@ -83,6 +83,8 @@ Value Toy::state() const {
   out.set("mode", Value(screen_mode()));
   out.set("playable", Value(playable()));
   out.set("page", Value(page()));
+  out.set("size", Value::list({Value(std::int64_t(std::lround(size.x))),
+                               Value(std::int64_t(std::lround(size.y)))}));
   out.set("scale_px", Value(scale_px));
   out.set("store", Value(session->store));
   out.set("save_failed", Value(save_failed()));

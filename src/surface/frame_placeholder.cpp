@@ -40,7 +40,9 @@ void Toy::draw(Canvas& canvas) {
   const std::string& mode = screen_mode();
 
   std::vector<Body> entries = bodies_of(geometry);
-  Drawing d{canvas, model(), materials, styles, layouts, {}, &entries, {}, {}, {}, platform.clock};
+  Drawing d{canvas, model(), materials, styles, layouts};
+  d.geometry = &entries;
+  d.clock = platform.clock;
   d.look.scale_px = scale_px;
   d.look.origin = origin;
   d.look.flash = flash;
