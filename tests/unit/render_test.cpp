@@ -507,6 +507,40 @@ TEST(Previews, OutcomeAndKeyEffectNeedThePanels) {
   EXPECT_EQ(of_color(s.canvas, "draw_line", EDGE).size(), 2u);
 }
 
+TEST(Previews, OutcomeOfACutShowsTheFocusedPiece) {
+  Scene s;
+  s.d.look.context = {Rect{700, 100, 96, 80}, Rect{800, 100, 96, 80}, Rect{900, 100, 96, 80}};
+  std::vector<Value> drawn;
+  s.d.icon_at = [&](Drawing&, Rect, const Value& n) { drawn.push_back(n); };
+  Value a = number(4, s.c), b = block(s.c);
+  Value plan = Value::map({{"op", "separation"},
+                           {"parts", Value::list({placed_node(a, {0, 0}), placed_node(b, {2, 0})})},
+                           {"focus", node_id(b)}});
+  Model o;
+  ASSERT_TRUE(draw_outcome(s.d, plan, o));
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(drawn[0], b);
+  // Two pieces and no focus: nothing to show.
+  drawn.clear();
+  EXPECT_FALSE(draw_outcome(s.d, plan.without("focus"), o));
+  EXPECT_TRUE(drawn.empty());
+}
+
+TEST(Previews, StructurePanelMakesRoomForTheSurfaceButton) {
+  Scene s;
+  s.d.look.context = {Rect{700, 100, 96, 80}, Rect{800, 100, 96, 80}, Rect{900, 100, 308, 80}};
+  Value pair = beside(block(s.c), PLUS, block(s.c), s.c);
+  auto right_edge = [&] {
+    double right = 0;
+    for (const PreviewEntry& e : structure_entries(s.d, pair))
+      right = std::max(right, e.preview_rect.x + e.preview_rect.w);
+    return right;
+  };
+  EXPECT_NEAR(right_edge(), 904 + 150 + 72, 1e-9);  // 72 px a unit, centred in 300
+  s.d.look.selected_part = Value::map({{"id", 1}, {"surface", Value::map({{"id", 0}})}});
+  EXPECT_NEAR(right_edge(), 904 + 99 + 72, 1e-9);  // centred in 0.66 of it
+}
+
 TEST(Previews, KeyEffectShowsSampleArrowResultForAKeyThatActs) {
   Scene s;
   s.d.look.context = {Rect{700, 100, 96, 80}, Rect{800, 100, 96, 80}, Rect{900, 100, 96, 80}};
