@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "admission/construction_admission.h"
 #include "model/toy_model.h"
 #include "model_invariants.h"
 #include "platform/headless/fake_clock.h"
@@ -97,15 +98,21 @@ struct World {
     grab = Value::map({{"definition", keys.get(slot)}, {"slot", slot}});
   }
 
-  Value propose(std::int64_t slot, const Value& g, Vec2 at, bool on_board, bool tap = false,
-                Vec2 start = {}) {
+  // The context of a gesture that started at `start`, with `context` on top.
+  Value gesture_context(Vec2 start) const {
     Value ctx = Value::map({{"area", AREA},
                             {"start", start},
                             {"recording", 0},
                             {"armed", Value::map()},
-                            {"given", given}});
+                            {"given", given},
+                            {"mode", "world"}});
     for (const MapEntry& e : context.entries()) ctx.set(e.key, e.value);
-    return Living::propose(model, keys, grab, ctx, slot, g, at, on_board, tap, clock);
+    return ctx;
+  }
+  Value propose(std::int64_t slot, const Value& g, Vec2 at, bool on_board, bool tap = false,
+                Vec2 start = {}) {
+    return Living::propose(model, keys, grab, gesture_context(start), slot, g, at, on_board, tap,
+                           clock);
   }
   // A key dropped from its slot on the table at p.
   Value drop_key(std::int64_t slot, Vec2 p) {
@@ -482,6 +489,25 @@ TEST(LivingKept, AKeptThingWithATwinLimbFollowsARepaintOfItsFamily) {
   // The other keys are the same records.
   EXPECT_EQ(keys.get(std::int64_t{0}), w.keys.get(std::int64_t{0}));
   EXPECT_EQ(Living::look(key), Living::look(w.model.roots.at(0).get("node")));
+}
+
+TEST(LivingKept, TheAdmissionsCommitOfAWorldChangeKeepsTheTrayInLine) {
+  World w(CREATURE);
+  w.install(w.drop_key(w.mirror_slot(), {3, 0}));
+  w.keys.set(w.given, w.model.roots.at(0).get("node"));
+  Admission admission(w.clock);
+  w.hold_key(w.paint_slot("b"));
+  admission.prepare(w.model, w.keys, w.grab, w.gesture_context({}), -1, w.entry({3, 0}), {3, 0},
+                    true, false);
+  Accepted done = admission.consume(w.model, w.keys);
+  ASSERT_TRUE(done.accepted());
+  ASSERT_TRUE(done.model.has_value());
+  const Value& key = done.keys.get(w.given);
+  EXPECT_EQ(Living::look(key), Living::look(done.model->roots.at(0).get("node")));
+  EXPECT_NE(Living::look(key), Living::look(w.keys.get(w.given)));
+  EXPECT_TRUE(model_invariants(*done.model));
+  // The ids the tray's new copies drew are counted in the model's next id.
+  for (const Value& b : blocks(key).items()) EXPECT_LT(node_id(b.get("node")), done.model->next_id);
 }
 
 TEST(LivingKept, LookIgnoresPoseAndIdsButSeesColours) {
