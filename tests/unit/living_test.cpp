@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -158,6 +160,44 @@ TEST(LivingMade, BuildsAWholeOfABodyAndItsLimbsAtTheirOffsets) {
   EXPECT_EQ(w.block_at({2, 1}).get("surface").get("asset"), Value("eye"));
   EXPECT_EQ(w.block_at({3, 3}).get("color"), w.palette.get("k").get("color"));
   EXPECT_EQ(w.block_count(), 6u);
+}
+
+std::string shipped_world() {
+  std::ifstream in(std::string(TABRILO_ASSET_DIR) + "/world.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(LivingMade, TheShippedWorldStandsWithItsLimbsAndMotions) {
+  World w(shipped_world());
+  EXPECT_TRUE(model_invariants(w.model));
+  ASSERT_GE(w.model.roots.size(), 1u);
+  std::size_t limbs = 0, moving_parts = 0;
+  for (const Value& b : Living::cells(w.model.roots).items()) {
+    Value meant = Living::meant(Living::way_to(w.model.roots, node_id(b.get("node"))));
+    ASSERT_GE(meant.size(), 1u);
+    if (meant.size() > 1) ++limbs;
+    for (const Value& holder : b.get("within").items()) moving_parts += holder.has("motion");
+  }
+  EXPECT_GT(limbs, 0u);
+  EXPECT_GT(moving_parts, 0u);
+  // Both image keys grow twins somewhere, and every result keeps the world sound.
+  for (std::int64_t slot : {w.mirror_slot(), w.turn_slot()}) {
+    std::size_t grown = 0;
+    for (const Value& b : Living::cells(w.model.roots).items()) {
+      Counter counter{w.model.next_id};
+      std::optional<Value> done = Living::applied(w.model, w.model.roots, node_id(b.get("node")),
+                                                  w.keys.get(slot), counter, w.clock);
+      if (!done) continue;
+      ++grown;
+      Model after = w.model;
+      after.roots = *done;
+      after.next_id = counter.next;
+      EXPECT_TRUE(model_invariants(after));
+    }
+    EXPECT_GT(grown, 0u) << "slot " << slot;
+  }
 }
 
 TEST(LivingWays, ABodyBlockMeansTheThingAndALimbBlockTheLimb) {
