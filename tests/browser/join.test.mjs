@@ -1,0 +1,93 @@
+// Plays the "1 + 1" join in headless Chromium through real mouse events: one block dragged
+// against the other, the sum folded by a tap on its seam, the host page's progress record
+// set, and the board found as it was after an immediate reload.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { serveSite, launch, openGame, state } from './harness.mjs';
+
+const SCALE = 1;
+let site;
+let browser;
+
+before(async () => {
+  site = await serveSite();
+  browser = await launch();
+});
+
+after(async () => {
+  await browser?.close();
+  await site?.close();
+});
+
+function centre(rect) {
+  return { x: (rect[0] + rect[2] / 2) / SCALE, y: (rect[1] + rect[3] / 2) / SCALE };
+}
+
+async function until(page, predicate, what) {
+  for (let i = 0; i < 100; i++) {
+    const s = await state(page);
+    if (predicate(s)) return s;
+    await page.waitForTimeout(50);
+  }
+  assert.fail(`timed out waiting for ${what}`);
+}
+
+async function click(page, rect) {
+  const at = centre(rect);
+  await page.mouse.click(at.x, at.y);
+}
+
+test('the 1 + 1 join is played with the mouse, published to the page and kept over a reload', async () => {
+  const context = await browser.newContext({ viewport: { width: 1100, height: 700 },
+    deviceScaleFactor: SCALE });
+  const { page, problems } = await openGame(context, site.url);
+
+  let s = await state(page);
+  await click(page, s.buttons.challenges);
+  s = await until(page, (r) => r.mode === 'challenges', 'the station map');
+  await click(page, s.buttons.addition);
+  s = await until(page, (r) => r.mode === 'addition' && r.roots.length === 2, 'the playground');
+  assert.deepEqual(s.roots.map((r) => r.label), ['1', '1']);
+  assert.equal(s.scale_px > 0, true);
+
+  // The left block, dragged until it touches the right one's left face.
+  const [left, right] = s.roots.map((r) => centre(r.bodies[0].rect));
+  const beside = { x: right.x - s.scale_px / SCALE, y: right.y };
+  await page.mouse.move(left.x, left.y);
+  await page.mouse.down();
+  await page.mouse.move((left.x + beside.x) / 2, left.y, { steps: 5 });
+  const during = await state(page);
+  assert.deepEqual(during.preview, { op: 'contact' }, 'the drag shows a preview');
+  await page.mouse.move(beside.x, beside.y, { steps: 5 });
+  await page.mouse.up();
+  s = await until(page, (r) => r.roots.length === 1, 'the join');
+  assert.equal(s.outcome.op, 'contact');
+  assert.equal(s.outcome.appeared, 1, 'the sum shows its result');
+  assert.equal(s.preview, null);
+  const sum = s.roots[0];
+  assert.equal(sum.label, '2');
+  assert.equal(sum.closed, false);
+  const seam = sum.bodies.find((b) => b.seam);
+  assert.equal(seam.symbol, '+');
+
+  // A tap on the seam folds the sum into one block.
+  await click(page, seam.rect);
+  s = await until(page, (r) => r.roots[0].closed, 'the fold');
+  assert.equal(s.outcome.op, 'exposure');
+  assert.deepEqual(s.history, { past: 2, future: 0 });
+  const board = s.roots;
+
+  const progress = await page.evaluate(() => window.experienceProgress);
+  assert.deepEqual(progress, { at: 'addition', finished: '' });
+
+  // Reloaded at once: the saved board must already be in the browser's store.
+  await page.reload();
+  await page.waitForFunction(() => window.Module && window.Module.tabriloReady === true,
+    null, { timeout: 20000 });
+  s = await state(page);
+  assert.equal(s.mode, 'addition');
+  assert.deepEqual(s.roots, board);
+  assert.deepEqual(s.history, { past: 2, future: 0 });
+  assert.deepEqual(problems, []);
+  await context.close();
+});
