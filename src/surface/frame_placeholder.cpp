@@ -69,6 +69,9 @@ void Toy::draw(Canvas& canvas) {
       Rect r = menu_button(id.as_string());
       bool done = solved().has(id.as_string());
       button(canvas, styles, r, done ? "\u2713" : "", INK, done ? lighten(SUCCESS, 0.4) : PAPER);
+      if (has_area(r))
+        centered(canvas, {r.x, r.y + r.h * 0.72, r.w, r.h * 0.25}, id.as_string(),
+                 std::min(12.0, r.h * 0.16), GREY);
     }
     return;
   }
@@ -87,16 +90,20 @@ void Toy::draw(Canvas& canvas) {
   if (mode == "addition") {
     std::vector<std::string> have;
     for (const MapEntry& e : keys().entries()) have.push_back(discovery(e.value));
-    double w = std::min(44.0, (size.x - 24) / double(DISCOVERIES.size()));
-    double x = (size.x - w * double(DISCOVERIES.size())) / 2;
-    double y = home_rect.y + home_rect.h + 2;
-    double h = std::max(0.0, std::min(40.0, board.y - y - 2));
+    // The band between the top bar and the table when it has room, else the bar's strip.
+    double band_top = home_rect.y + home_rect.h, band = board.y - band_top;
+    Rect strip = band >= 26 ? Rect{0, band_top, size.x, band}
+                            : Rect{next_rect.x, next_rect.y, next_rect.w, next_rect.h};
+    double count = double(DISCOVERIES.size());
+    double w = std::min(44.0, strip.w / count);
+    double h = std::min(40.0, strip.h);
+    double x = strip.x + (strip.w - w * count) / 2, y = strip.y + (strip.h - h) / 2;
     for (std::string_view t : DISCOVERIES) {
       bool found = std::find(have.begin(), have.end(), t) != have.end();
-      if (h >= 12) {
-        Rect r = {x + 2, y, w - 4, h};
+      Rect r = {x + 2, y, w - 4, h};
+      if (has_area(r)) {
         box(canvas, styles, r, t == lit_token ? LIT : found ? PAPER : EDGE, 6);
-        centered(canvas, r, t, h * 0.55, found ? INK : GREY);
+        centered(canvas, r, t, std::min(h, w) * 0.55, found ? INK : GREY);
       }
       x += w;
     }

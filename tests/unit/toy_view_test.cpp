@@ -72,6 +72,31 @@ Model board_of(std::initializer_list<Vec2> places, bool world = false) {
   return m;
 }
 
+// ---- start-up ----------------------------------------------------------------------
+
+TEST(ToyStart, BrokenDataFilesStopTheStartWithTheirReason) {
+  FakeClock clock;
+  MemoryStorage storage;
+  NativeAssets nowhere{"/nonexistent-tabrilo-assets"};
+  Platform platform;
+  platform.storage = &storage;
+  platform.clock = &clock;
+  platform.assets = &nowhere;
+  ToyCaches caches;
+  ToyStart start = make_toy(platform, caches);
+  EXPECT_FALSE(start.ok());
+  EXPECT_NE(start.error.find("stations"), std::string::npos) << start.error;
+  EXPECT_TRUE(storage.files().empty());  // nothing was saved
+}
+
+TEST(ToyStart, TheFirstStartIsAtHomeWithTheFileWritten) {
+  Game g;
+  EXPECT_EQ(g->screen_mode(), "home");
+  EXPECT_FALSE(g->playable());
+  EXPECT_FALSE(g.storage.files().empty());
+  EXPECT_FALSE(g->wants_frames());
+}
+
 // ---- layout ------------------------------------------------------------------------
 
 TEST(ToyLayout, WideWindowsDockBesideTheTableTallOnesBelow) {
