@@ -433,6 +433,18 @@ TEST(SessionTools, APassingToolIsEarnedOnceAndGrantedToTheSandbox) {
   EXPECT_EQ(copies, 1u);
 }
 
+TEST(SessionTools, ThePreparedContextTakesTheSessionsOwnKeys) {
+  Game g;
+  g.s->enter("turn");
+  Value view = g.view();
+  for (const char* key : {"mode", "machine", "tool", "tokens", "given", "goals"})
+    view.set(key, Value());  // what the view says under these keys is overridden
+  Value grab = Value::map({{"definition", g.s->keys.get(std::int64_t{0})}, {"slot", 0}});
+  Preview shown = g.s->prepare(grab, view, -1, Value::map(), Vec2{-1, -1.5}, true, false);
+  EXPECT_EQ(shown.plan.get("op").as_string(), "machine");
+  EXPECT_EQ(g.s->admission.screen_mode(), "turn");
+}
+
 TEST(SessionTools, EarnedToolsWaitForAFreeSavedSlot) {
   Game g;
   g.s->enter("sandbox");
