@@ -405,6 +405,12 @@ TEST(LivingImages, TheMirrorKeyGrowsOneTwinOnTheOtherSideAndThenHasNoRoom) {
   EXPECT_EQ(w.drop_key(w.mirror_slot(), {-1, 0}), Value::map());
   // A whole thing grows no images.
   EXPECT_EQ(w.drop_key(w.mirror_slot(), {1, 1}), Value::map());
+
+  // A block grown on the arm grows on its twin too, mirrored.
+  w.install(w.drop_key(w.paint_slot("b"), {4.6, 0}));
+  EXPECT_EQ(w.block_at({4, 0}).get("color"), w.palette.get("b").get("color"));
+  EXPECT_EQ(w.block_at({-2, 0}).get("color"), w.palette.get("b").get("color"));
+  EXPECT_EQ(w.block_count(), 10u);
 }
 
 TEST(LivingImages, AQuarterTurnTwinStandsBelowAndRepaintsFollowTheFamily) {
