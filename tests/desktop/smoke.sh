@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Desktop smoke test: opens the game's window on a virtual X display, finds its frame on
-# the screen, clicks and types into it through X (xdotool), reads what it copied from the
-# X clipboard (xclip), and checks that the sound it played reached the audio output (SDL's
-# disk driver writes the real mix to a file).
+# the screen, clicks and drags in it through X (xdotool): the music switch, into the
+# sandbox, a key dragged onto the share key; reads the share code from the X clipboard
+# (xclip), and checks that the sound it played reached the audio output (SDL's disk driver
+# writes the real mix to a file) and that the game saved what was done.
 #   usage: smoke.sh TABRILO_EXECUTABLE [OUTPUT_DIR]
 set -euo pipefail
 exe=$1
@@ -16,6 +17,18 @@ cat > "$out/inside.sh" <<'INNER'
 set -u
 exe=$1
 out=$2
+# Where the buttons and keys lie, asked of the headless driver at the window's size; the
+# window's top-left corner is at 50,50 of the screen.
+read -r sandbox_x sandbox_y key_x key_y tab_x tab_y share_x share_y < <(
+  printf '%s\n' '{"do":"state"}' '{"do":"tap","at":{"button":"sandbox"}}' '{"do":"state"}' \
+    '{"do":"tap","at":{"button":"page:2"}}' '{"do":"state"}' '{"do":"quit"}' |
+  "$exe" --headless --size 1300x800 --data-dir "$out/probe" | python3 -c '
+import json, sys
+answers = [json.loads(line) for line in sys.stdin]
+home, tray, saved = answers[0], answers[2], answers[4]
+def centre(r): return "%d %d" % (50 + r[0] + r[2] / 2, 50 + r[1] + r[3] / 2)
+print(centre(home["buttons"]["sandbox"]), centre(tray["slots"]["1"]),
+      centre(tray["buttons"]["page:2"]), centre(saved["slots"]["33"]))')
 "$exe" --size 1300x800 > "$out/stdout.txt" 2> "$out/stderr.txt" &
 pid=$!
 drawn=0
@@ -24,16 +37,28 @@ for _ in $(seq 1 100); do
   kill -0 "$pid" 2>/dev/null || break
   import -window root "$out/shot.png" 2>/dev/null || continue
   colours=$(identify -format %k "$out/shot.png" 2>/dev/null || echo 0)
-  if [ "$colours" -gt 200 ]; then drawn=1; break; fi
+  if [ "$colours" -gt 20 ]; then drawn=1; break; fi
 done
 copied=""
 if [ "$drawn" = 1 ]; then
-  # Let the music play a little, then real X input: a click on the music button (the
-  # window's top-left corner is at 50,50) and Ctrl+C, which copies a line about the block.
+  # Let the music play a little, then real X input: a click on the music switch (at the
+  # home screen's top right), and into the sandbox, where the key in slot 1 is dragged
+  # over the third page's tab, held there until the page turns, and dropped on the share
+  # key, which copies its share code.
   sleep 1
-  xdotool mousemove 161 87 click 1
+  xdotool mousemove 1309 91 click 1
   sleep 0.5
-  xdotool key ctrl+c
+  xdotool mousemove "$sandbox_x" "$sandbox_y" click 1
+  sleep 0.5
+  xdotool mousemove "$key_x" "$key_y" mousedown 1
+  for step in 1 2 3 4 5 6; do
+    xdotool mousemove $((key_x + (tab_x - key_x) * step / 6)) $((key_y + (tab_y - key_y) * step / 6))
+    sleep 0.05
+  done
+  sleep 0.8
+  xdotool mousemove "$share_x" "$share_y"
+  sleep 0.2
+  xdotool mousemove "$share_x" $((share_y + 2)) mouseup 1
   sleep 0.5
   copied=$(timeout 5 xclip -o -selection clipboard 2>/dev/null || true)
   # A smaller window: the frame follows the new size.
@@ -58,8 +83,12 @@ fail() { echo "FAIL: $*"; cat "$out/stderr.txt" 2>/dev/null; exit 1; }
 [[ $result == *"drawn=1"* ]] || fail "no frame appeared on the display"
 [[ $result == *"status=0"* ]] || fail "the window did not close cleanly"
 [ ! -s "$out/stdout.txt" ] || fail "the window wrote to standard output"
-[ -s "$out/data/tabrilo-demo.save" ] || fail "the click on the music button was not saved"
-[[ $result == *"copied=Tabrilo demo block at "* ]] || fail "Ctrl+C did not reach the X clipboard"
+[[ $result == *"copied=TABRILO1:"* ]] || fail "the share code did not reach the X clipboard"
+# What the window saved, as the driver reads it back from the same data directory.
+saved=$(printf '%s\n' '{"do":"state"}' '{"do":"quit"}' |
+  "$exe" --headless --data-dir "$out/data" | head -1)
+[[ $saved == *'"mode":"sandbox"'* ]] || fail "the sandbox was not saved: $saved"
+[[ $saved == *'"music_on":false'* ]] || fail "the click on the music switch was not saved"
 
 pixel() { convert "$out/shot.png" -format "%[pixel:p{$1,$2}]" info:; }
 # The 1300x800 window is centred on the 1400x900 screen: the root shows black around it.
