@@ -183,7 +183,12 @@ void save(const Value& record, std::string standing, bool playable, SaveBook& bo
     HostProgress p = host_progress(record.get("mode").as_string(), playable, record.get("solved"));
     out.host->publish_progress(p.at, p.finished);
   }
-  if (book.saved == book.written) return;
+  // The file already holds these bytes: nothing to write, and nothing failed, even when
+  // an earlier write of a state since undone did.
+  if (book.saved == book.written) {
+    book.save_failed = false;
+    return;
+  }
 
   book.save_failed = true;
   if (!out.storage) {

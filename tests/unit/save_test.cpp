@@ -377,6 +377,21 @@ TEST(ProgressFile, FailedWriteKeepsTheOldFileAndRecovers) {
   }
 }
 
+TEST(ProgressFile, AFailedWriteOfAStateSinceUndoneLeavesNoWarningMark) {
+  FlakyStorage disk;
+  Game g(disk);
+  g.start();
+  std::string old = disk.files[FILE_NAME];
+  disk.read_only = true;
+  g.p.music_on = false;
+  g.save_now();
+  EXPECT_TRUE(g.book.save_failed);
+  g.p.music_on = true;  // back to exactly what the file holds
+  g.save_now();
+  EXPECT_FALSE(g.book.save_failed);
+  EXPECT_EQ(disk.files[FILE_NAME], old);
+}
+
 TEST(StateGuard, RestoresWhatChangedFromOutside) {
   FlakyStorage disk;
   Game g(disk);
