@@ -369,5 +369,77 @@ TEST_F(ToyGestures, RecordingAMotion) {
   EXPECT_TRUE(toy->wants_frames()) << "a moving board keeps the frames running";
 }
 
+// After "1 + 1" is joined into an open sum (root 4, seam 3), its frame and its result can
+// be grasped.
+TEST_F(ToyGestures, TheFrameOfAnOpenGroupIsGraspedJustOutsideItsBodies) {
+  enter("addition");
+  drag(at_root(1), {at_root(2).x - toy->scale_px, at_root(2).y});
+  ASSERT_EQ(roots(), 1u);
+  Value entries = toy->geometry;
+  Rect frame = toy->scope_frame(entries);
+  Rect left = toy->rect(entries.at(1));  // block 1, the left one
+  EXPECT_NEAR(frame.x, left.x - 5, 1e-9) << "the frame is the bodies' union grown by 5 px";
+  tap({toy->board.x + 5, toy->board.y + 5});
+  ASSERT_EQ(toy->selected, 0);
+  // 3 px above the top of block 1: no body, but on the frame's band.
+  Vec2 band{left.x + 10, left.y - 3};
+  ASSERT_EQ(toy->hit(band).size(), 0u);
+  toy->pointing(PointerPhase::down, MOUSE_ID, band);
+  EXPECT_EQ(toy->grab.get("frame").as_int(), 4);
+  EXPECT_EQ(toy->selected, 4);
+  EXPECT_EQ(toy->held(), 4);
+  toy->pointing(PointerPhase::cancel, MOUSE_ID, band);
+  // 12 px above: outside the band, the press clears the selection.
+  toy->pointing(PointerPhase::down, MOUSE_ID, {left.x + 10, left.y - 12});
+  EXPECT_EQ(toy->grab.size(), 0u);
+  EXPECT_EQ(toy->selected, 0);
+  toy->pointing(PointerPhase::up, MOUSE_ID, {left.x + 10, left.y - 12});
+}
+
+TEST_F(ToyGestures, TheSelectedGroupsResultIsGraspedFromTheValuePanel) {
+  enter("addition");
+  drag(at_root(1), {at_root(2).x - toy->scale_px, at_root(2).y});
+  ASSERT_EQ(toy->selected, 4);
+  Value results = toy->group_results();
+  ASSERT_EQ(results.size(), 1u);
+  Rect square = results.at(0).get("rect").as_rect();
+  Vec2 at{square.x + square.w / 2, square.y + square.h / 2};
+  toy->pointing(PointerPhase::down, MOUSE_ID, at);
+  EXPECT_EQ(toy->grab.get("result_source").as_int(), 4);
+  EXPECT_EQ(toy->selected_part.size(), 0u);
+  EXPECT_EQ(measure(toy->session->model, toy->grab.get("definition")), (Rational{2, 1}))
+      << "the result carries the sum's value";
+  toy->pointing(PointerPhase::up, MOUSE_ID, at);
+  // Dragged out onto an empty spot of the table, the result becomes a construction.
+  Vec2 spot = toy->screen({-2, 2});
+  drag(at, spot);
+  EXPECT_EQ(roots(), 2u);
+  EXPECT_EQ(toy->outcome.get("plan").get("op").as_string(), "contact");
+}
+
+TEST_F(ToyGestures, PressingAFailingMachineClearsItsRule) {
+  // "double" wants a function; dropping the lone piece 2 into the machine tests the rule
+  // "2", which fails.
+  enter("double");
+  Rect machine = toy->machine_area();
+  ASSERT_GT(machine.w, 0);
+  Vec2 inside = toy->screen({machine.x + machine.w / 2, machine.y + machine.h / 2});
+  std::int64_t piece = 0;
+  for (const Value& r : toy->session->model.roots.items())
+    if (measure(toy->session->model, r.get("node")) == Rational{2, 1}) piece = node_id(r.get("node"));
+  ASSERT_NE(piece, 0);
+  drag(at_root(piece), inside);
+  ASSERT_EQ(toy->outcome.get("plan").get("op").as_string(), "machine");
+  EXPECT_FALSE(toy->tool_ok());
+  EXPECT_NE(toy->session->tool_tokens.size(), 0u);
+  EXPECT_TRUE(played(TONE_CLIPS[REFUSE_TONE]));
+  audio.take_events();
+  toy->pointing(PointerPhase::down, MOUSE_ID, inside);
+  EXPECT_EQ(toy->grab.size(), 0u) << "the press grasps nothing";
+  toy->pointing(PointerPhase::up, MOUSE_ID, inside);
+  EXPECT_EQ(toy->session->tool_tokens.size(), 0u);
+  EXPECT_TRUE(played(TONE_CLIPS[REMOVE_TONE]));
+}
+
 }  // namespace
 }  // namespace tabrilo
