@@ -1,9 +1,10 @@
 // gestures.cpp: a gesture after its press: moves (recording, the path stroke, preparing,
 // page-tab hover), what it is pointed at, the prepare, and the release.
+#include "surface/gestures.h"
+
 #include <cmath>
 #include <optional>
 
-#include "surface/gestures.h"
 #include "surface/hints.h"
 #include "surface/toy.h"
 

@@ -169,7 +169,8 @@ void Toy::begin(Vec2 p) {
         } else {
           Value subject = is_variable(selected_part) ? selected_part : n;
           Value definition = subject;
-          if (is_variable(subject) && !measure(m, subject).empty()) definition = observe(m, subject);
+          if (is_variable(subject) && !measure(m, subject).empty())
+            definition = observe(m, subject);
           acquire(p, Value::map({{"definition", definition}}));
         }
       } else if (i == 1) {

@@ -51,7 +51,8 @@ Rect Toy::equality_rect() const {
 Rect Toy::surface_rect() const {
   if (context.size() < 3) return {};
   Rect r = context[2];
-  if (is_group(focused()) || is_variable(selected_part)) return {r.x + 0.68 * r.w, r.y, 0.32 * r.w, r.h};
+  if (is_group(focused()) || is_variable(selected_part))
+    return {r.x + 0.68 * r.w, r.y, 0.32 * r.w, r.h};
   return r;
 }
 

@@ -1,12 +1,12 @@
 // The rules of a gesture that need no view: the move threshold, the drawn path stroke,
 // a recorded motion's period and key slots, the new result's pitch, the whole-construction
 // keys.
+#include "surface/gestures.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
-
-#include "surface/gestures.h"
 
 namespace tabrilo {
 namespace {
@@ -55,8 +55,8 @@ TEST(Stroke, FollowsThePointerAndBacksUpCellByCell) {
 }
 
 TEST(Stroke, NeverCrossesItself) {
-  Value loop = Value::list({Value::list({0, 0}), Value::list({1, 0}), Value::list({1, 1}),
-                            Value::list({0, 1})});
+  Value loop = Value::list(
+      {Value::list({0, 0}), Value::list({1, 0}), Value::list({1, 1}), Value::list({0, 1})});
   // Pointing up at the first cell: the step is taken by the stroke, the other step is
   // not wanted, so nothing grows.
   Value cells = extend_stroke(loop, ORIGIN, {ORIGIN.x, ORIGIN.y - 1}, AREA, Value::list());
@@ -72,7 +72,8 @@ TEST(Stroke, StopsAtBodiesAndAtTheTableEdge) {
   EXPECT_EQ(cells_of(cells), (Cells{{0, 0}, {1, 0}, {2, 0}}));
   // A seam's small body beside the path blocks only the cell it overlaps.
   Value seam = Value::list({body({ORIGIN.x + 1.5, ORIGIN.y + 1.6}, {1.0 / 3, 1.0 / 3})});
-  EXPECT_EQ(cells_of(extend_stroke(Value(), ORIGIN, {ORIGIN.x + 2, ORIGIN.y}, AREA, seam)).size(), 3u);
+  EXPECT_EQ(cells_of(extend_stroke(Value(), ORIGIN, {ORIGIN.x + 2, ORIGIN.y}, AREA, seam)).size(),
+            3u);
   // The left edge of the area is at -4: the cell at -3.5 fits, the next does not.
   cells = extend_stroke(Value(), ORIGIN, {-9, ORIGIN.y}, AREA, Value::list());
   EXPECT_EQ(cells_of(cells), (Cells{{0, 0}, {-1, 0}}));
@@ -96,8 +97,8 @@ TEST(Stroke, NeverExceedsFortyCellsYetCanBeDrawnBack) {
 }
 
 TEST(Stroke, CentreIsTheMiddleOfTheCellsBox) {
-  Value cells = Value::list({Value::list({0, 0}), Value::list({1, 0}), Value::list({1, -1}),
-                             Value::list({2, -1})});
+  Value cells = Value::list(
+      {Value::list({0, 0}), Value::list({1, 0}), Value::list({1, -1}), Value::list({2, -1})});
   Value record = stroke_record(cells, {0.5, 0.5});
   EXPECT_EQ(record.get("cells"), cells);
   Vec2 c = record.get("center").as_vec2();
@@ -132,10 +133,11 @@ TEST(Feedback, NewResultPitchRisesWithTheQuantityUpToAnOctave) {
 TEST(Keys, WholeConstructionKeys) {
   Value group_with_variable = Value::map(
       {{"id", 5},
-       {"parts", Value::list({Value::map({{"node", Value::map({{"id", 6}, {"variable", 1}})},
-                                          {"pos", Vec2{}}})})}});
+       {"parts", Value::list({Value::map(
+                     {{"node", Value::map({{"id", 6}, {"variable", 1}})}, {"pos", Vec2{}}})})}});
   Value plain_group = Value::map(
-      {{"id", 5}, {"parts", Value::list({Value::map({{"node", Value::map({{"id", 6}})}, {"pos", Vec2{}}})})}});
+      {{"id", 5},
+       {"parts", Value::list({Value::map({{"node", Value::map({{"id", 6}})}, {"pos", Vec2{}}})})}});
   EXPECT_TRUE(acts_on_whole(Value::map({{"id", 1}, {"motion", Value::map()}})));
   EXPECT_TRUE(acts_on_whole(Value::map({{"id", 1}, {"record", true}})));
   EXPECT_TRUE(acts_on_whole(Value::map({{"id", 1}, {"stop", true}})));

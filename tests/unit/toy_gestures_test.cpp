@@ -7,13 +7,13 @@
 #include <memory>
 #include <string>
 
-#include "surface/gestures.h"
 #include "platform/headless/fake_clock.h"
 #include "platform/headless/memory_clipboard.h"
 #include "platform/headless/memory_storage.h"
 #include "platform/headless/recording_audio.h"
 #include "platform/native/native_assets.h"
 #include "session/content.h"
+#include "surface/gestures.h"
 #include "surface/toy.h"
 
 namespace tabrilo {
@@ -78,7 +78,8 @@ class ToyGestures : public ::testing::Test {
     for (int i = 1; i <= steps; ++i) {
       double t = double(i) / steps;
       clock.advance_frame();
-      toy->pointing(PointerPhase::move, id, {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+      toy->pointing(PointerPhase::move, id,
+                    {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
     }
     toy->pointing(PointerPhase::up, id, to);
   }
@@ -426,7 +427,8 @@ TEST_F(ToyGestures, PressingAFailingMachineClearsItsRule) {
   Vec2 inside = toy->screen({machine.x + machine.w / 2, machine.y + machine.h / 2});
   std::int64_t piece = 0;
   for (const Value& r : toy->session->model.roots.items())
-    if (measure(toy->session->model, r.get("node")) == Rational{2, 1}) piece = node_id(r.get("node"));
+    if (measure(toy->session->model, r.get("node")) == Rational{2, 1})
+      piece = node_id(r.get("node"));
   ASSERT_NE(piece, 0);
   drag(at_root(piece), inside);
   ASSERT_EQ(toy->outcome.get("plan").get("op").as_string(), "machine");
