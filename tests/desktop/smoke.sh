@@ -9,7 +9,7 @@ set -euo pipefail
 exe=$1
 out=${2:-$(mktemp -d)}
 mkdir -p "$out"
-rm -f "$out"/shot.png "$out"/audio.raw
+rm -rf "$out"/shot.png "$out"/audio.raw "$out"/data "$out"/probe
 
 cat > "$out/inside.sh" <<'INNER'
 #!/usr/bin/env bash
@@ -85,8 +85,7 @@ fail() { echo "FAIL: $*"; cat "$out/stderr.txt" 2>/dev/null; exit 1; }
 [ ! -s "$out/stdout.txt" ] || fail "the window wrote to standard output"
 [[ $result == *"copied=TABRILO1:"* ]] || fail "the share code did not reach the X clipboard"
 # What the window saved, as the driver reads it back from the same data directory.
-saved=$(printf '%s\n' '{"do":"state"}' '{"do":"quit"}' |
-  "$exe" --headless --data-dir "$out/data" | head -1)
+saved=$(printf '%s\n' '{"do":"state"}' '{"do":"quit"}' | "$exe" --headless --data-dir "$out/data")
 [[ $saved == *'"mode":"sandbox"'* ]] || fail "the sandbox was not saved: $saved"
 [[ $saved == *'"music_on":false'* ]] || fail "the click on the music switch was not saved"
 
