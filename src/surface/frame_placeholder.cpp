@@ -142,8 +142,10 @@ void Toy::draw(Canvas& canvas) {
     for (const Body& b : entries)
       if (b.root == id) mine.push_back(b);
     if (living()) {
-      for (const Body& b : mine)
-        tile(canvas, screen_rect(d, b), n.get("color").as_color(hex_color("#7ecbe0")));
+      // Standing blocks carry their enclosing groups, whose motions move them.
+      for (const Value& g : geometry.items())
+        if (g.get("root").as_int() == id)
+          tile(canvas, rect(g), g.get("node").get("color").as_color(hex_color("#7ecbe0")));
       continue;
     }
     bool lit = (preview.get("root").get("id").as_int() == id && preview.has("target")) ||
