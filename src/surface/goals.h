@@ -1,0 +1,41 @@
+// goals.h: what a station asks for, drawn on the table: the rail with its bays and the
+// engine, the train leaving once the station is solved, the testing machine with its
+// example rows and verdicts, and the motion goal's lanes.
+//
+// The frame calls these in its order (frame.h); each reads the view and draws through
+// the frame's drawing record. Positions come from table units through the view's
+// `screen`.
+//
+// Sections: the train · the machine · the motion goal.
+#pragma once
+
+#include <string_view>
+
+#include "value/value.h"
+
+namespace tabrilo {
+
+class Toy;
+struct Drawing;
+
+// ---- the train ---------------------------------------------------------------------
+
+// The rail, every bay with what it wants and whether it is filled, and the engine's goal.
+void draw_goals(Toy& view, Drawing& d);
+// The filled cars moving off to the right while the train departs.
+void draw_departure(Toy& view, Drawing& d);
+
+// ---- the machine -------------------------------------------------------------------
+
+// The testing machine: its area, the tokens put in, and a row per example with its verdict.
+void draw_machine(Toy& view, Drawing& d);
+// One example value of a tool of `kind` in `r`: the cells of a turn, the carriages a
+// generator should make (`wanted`), a sliding block for a motion, else a value block.
+void example_icon(Drawing& d, Rect r, std::string_view kind, const Value& value, bool wanted);
+
+// ---- the motion goal ---------------------------------------------------------------
+
+// The motion goal's lanes, each with its piece hopping along it.
+void draw_motion_goal(Toy& view, Drawing& d);
+
+}  // namespace tabrilo
