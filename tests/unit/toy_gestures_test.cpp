@@ -443,5 +443,48 @@ TEST_F(ToyGestures, PressingAFailingMachineClearsItsRule) {
   EXPECT_TRUE(played(TONE_CLIPS[REMOVE_TONE]));
 }
 
+TEST_F(ToyGestures, AMaterialKeyArmsOnATapAndPaintsTheNextTapped) {
+  enter("sandbox");
+  drag(at_slot(2), toy->screen({-1, 0}));
+  ASSERT_EQ(roots(), 1u);
+  std::int64_t root = node_id(toy->session->model.roots.at(0).get("node"));
+  tap(at_tab(1));
+  const std::int64_t RED = 15;
+  tap(at_slot(RED));
+  EXPECT_EQ(toy->selected_key, RED);
+  EXPECT_TRUE(toy->material_armed);
+  // Turning the page keeps an armed key selected.
+  tap(at_tab(0));
+  EXPECT_EQ(toy->selected_key, RED);
+  EXPECT_TRUE(toy->material_armed);
+
+  // Pressing another key while armed readies it to be painted; the tap paints it.
+  toy->pointing(PointerPhase::down, MOUSE_ID, at_slot(5));
+  EXPECT_EQ(toy->grab.get("paint_key_on_tap").as_int(), 5);
+  EXPECT_EQ(node_id(toy->grab.get("tap_material")), node_id(toy->keys().get(RED)));
+  toy->pointing(PointerPhase::up, MOUSE_ID, at_slot(5));
+  EXPECT_EQ(toy->outcome.get("plan").get("paint_key").as_int(-1), 5);
+  EXPECT_EQ(toy->selected_key, 5) << "the painted key becomes the selection";
+  EXPECT_FALSE(toy->material_armed);
+
+  // Armed again, a tap on the block paints it and disarms.
+  tap(at_tab(1));
+  tap(at_slot(RED));
+  ASSERT_TRUE(toy->material_armed);
+  Value before = toy->session->model.roots.at(0).get("node");
+  toy->pointing(PointerPhase::down, MOUSE_ID, at_root(root));
+  EXPECT_TRUE(toy->grab.has("paint_on_tap"));
+  toy->pointing(PointerPhase::up, MOUSE_ID, at_root(root));
+  EXPECT_TRUE(toy->outcome.get("changed").as_bool());
+  EXPECT_FALSE(toy->session->model.roots.at(0).get("node") == before);
+  EXPECT_FALSE(toy->material_armed);
+  // Without arming, a page turn drops the selected key.
+  tap(at_slot(RECORD));
+  EXPECT_EQ(toy->selected_key, RECORD);
+  EXPECT_FALSE(toy->material_armed);
+  tap(at_tab(0));
+  EXPECT_EQ(toy->selected_key, -1);
+}
+
 }  // namespace
 }  // namespace tabrilo
