@@ -1,6 +1,7 @@
-// Plays the "1 + 1" join in headless Chromium through real mouse events: one block dragged
-// against the other, the sum folded by a tap on its seam, the host page's progress record
-// set, and the board found as it was after an immediate reload.
+// Plays the view in headless Chromium through real mouse events: the "1 + 1" join (one
+// block dragged against the other, the sum folded by a tap on its seam), the host page's
+// progress record, the board found as it was after an immediate reload; and a key shared
+// onto the clipboard and imported again once the browser's asynchronous read returns.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { serveSite, launch, openGame, state } from './harness.mjs';
@@ -88,6 +89,40 @@ test('the 1 + 1 join is played with the mouse, published to the page and kept ov
   assert.equal(s.mode, 'addition');
   assert.deepEqual(s.roots, board);
   assert.deepEqual(s.history, { past: 2, future: 0 });
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test('a shared key goes onto the clipboard and comes back in when the read returns', async () => {
+  const context = await browser.newContext({ viewport: { width: 1100, height: 700 },
+    deviceScaleFactor: SCALE });
+  await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: site.url });
+  const { page, problems } = await openGame(context, site.url);
+  let s = await state(page);
+  await click(page, s.buttons.sandbox);
+  s = await until(page, (r) => r.mode === 'sandbox', 'the sandbox');
+
+  // The 7 carried from the keypad, held over the third tab until the page turns, then
+  // dropped on the share key.
+  const seven = centre(s.slots['7']);
+  const tab = centre(s.buttons['page:2']);
+  await page.mouse.move(seven.x, seven.y);
+  await page.mouse.down();
+  await page.mouse.move(tab.x, tab.y, { steps: 6 });
+  s = await until(page, (r) => r.page === 2, 'the page turned by hovering');
+  const share = centre(s.slots['33']);
+  await page.mouse.move(share.x, share.y, { steps: 6 });
+  await page.mouse.up();
+  s = await until(page, (r) => r.outcome && r.outcome.op === 'share', 'the share');
+  const code = await page.evaluate(() => navigator.clipboard.readText());
+  assert.match(code, /^TABRILO1:/);
+  assert.equal(s.keys['21'], undefined);
+
+  // A tap on the import key asks the browser for the text; the key arrives with it.
+  await click(page, s.slots['34']);
+  s = await until(page, (r) => r.keys['21'] !== undefined, 'the imported key');
+  assert.equal(s.keys['21'].label, '7');
+  assert.equal(s.selected_key, 21);
   assert.deepEqual(problems, []);
   await context.close();
 });
