@@ -182,23 +182,24 @@ TEST(TrayGrid, EachModeShowsItsSlots) {
   struct Case {
     TrayKind kind;
     std::int64_t page;
-    int tabs, columns;
+    int tabs, columns, height_rows;
     std::vector<std::int64_t> first_row, last_row;
   };
   const Case cases[] = {
-      {TrayKind::sandbox, 0, 3, 4, {7, 8, 9, 13}, {0, ROTATE, DELETE, 10}},
-      {TrayKind::sandbox, 1, 3, 4, {15, 16, 17, 18}, {38}},
-      {TrayKind::sandbox, 2, 3, 4, {21, 22, 23, 24}, {SHARE, IMPORT}},
-      {TrayKind::world, 0, 0, 4, {0, 1, 2, 3}, {8, 9, 10, CHALLENGE_DELETE}},
-      {TrayKind::one_page, 0, 0, 5, {0, 1, 2, 3, 4}, {5, 6, 7, 8, CHALLENGE_DELETE}},
-      {TrayKind::paged, 0, 2, 5, {0, 1, 2, 3, 4}, {5, 6, 7, 8, 9}},
-      {TrayKind::paged, 1, 2, 5, {10, 11, 12, 13, 14}, {15, 16, 17, 18, 19}},
+      {TrayKind::sandbox, 0, 3, 4, 4, {7, 8, 9, 13}, {0, ROTATE, DELETE, 10}},
+      {TrayKind::sandbox, 1, 3, 4, 4, {15, 16, 17, 18}, {38}},
+      {TrayKind::sandbox, 2, 3, 4, 3, {21, 22, 23, 24}, {SHARE, IMPORT}},
+      {TrayKind::world, 0, 0, 4, 3, {0, 1, 2, 3}, {8, 9, 10, CHALLENGE_DELETE}},
+      {TrayKind::one_page, 0, 0, 5, 2, {0, 1, 2, 3, 4}, {5, 6, 7, 8, CHALLENGE_DELETE}},
+      {TrayKind::paged, 0, 2, 5, 2, {0, 1, 2, 3, 4}, {5, 6, 7, 8, 9}},
+      {TrayKind::paged, 1, 2, 5, 2, {10, 11, 12, 13, 14}, {15, 16, 17, 18, 19}},
   };
   for (const Case& c : cases) {
     TrayGrid g = tray_grid(c.kind, c.page);
     SCOPED_TRACE(int(c.kind) * 10 + int(c.page));
     EXPECT_EQ(g.tabs, c.tabs);
     EXPECT_EQ(g.columns, c.columns);
+    EXPECT_EQ(g.height_rows, c.height_rows);
     EXPECT_EQ(g.rows.front(), c.first_row);
     EXPECT_EQ(g.rows.back(), c.last_row);
   }
