@@ -486,5 +486,29 @@ TEST_F(ToyGestures, AMaterialKeyArmsOnATapAndPaintsTheNextTapped) {
   EXPECT_EQ(toy->selected_key, -1);
 }
 
+TEST_F(ToyGestures, ATapOnTheEmptyTablePlacesTheSelectedKey) {
+  enter("sandbox");
+  tap(at_slot(3));
+  ASSERT_EQ(toy->selected_key, 3);
+  ASSERT_EQ(roots(), 0u);
+  Vec2 spot = toy->screen({-1, 1});
+  toy->pointing(PointerPhase::down, MOUSE_ID, spot);
+  EXPECT_TRUE(toy->grab.get("empty_tap").as_bool());
+  toy->pointing(PointerPhase::up, MOUSE_ID, spot);
+  ASSERT_EQ(roots(), 1u);
+  Vec2 placed = toy->session->model.roots.at(0).get("pos").as_vec2();
+  EXPECT_NEAR(placed.x, -1, 1e-9);
+  EXPECT_NEAR(placed.y, 1, 1e-9);
+  EXPECT_EQ(toy->selected_key, 3) << "the key stays selected for the next tap";
+  EXPECT_LT(toy->refused.x, 0);
+  // In the table's very corner it does not fit: the key stays selected and nothing is
+  // refused.
+  tap({toy->board.x + 2, toy->board.y + 2});
+  EXPECT_EQ(roots(), 1u);
+  EXPECT_EQ(toy->selected_key, 3);
+  EXPECT_FALSE(toy->material_armed);
+  EXPECT_LT(toy->refused.x, 0);
+}
+
 }  // namespace
 }  // namespace tabrilo
