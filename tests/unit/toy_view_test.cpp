@@ -219,6 +219,16 @@ TEST(ToyTray, AStationOfNineKeysShowsOnePageWithTheDeletionSlotTenth) {
   g.enter("addition");
   EXPECT_FALSE(g->one_page);
   EXPECT_EQ(g->page_tabs.size(), 2u);
+  // At 1300 × 800 the dock is 364 px wide from x 924; its panels are 121.04 px high, the
+  // tab row 66 px, and a cell a fifth of the width.
+  auto near = [](Rect a, Rect b) {
+    return std::abs(a.x - b.x) < 1e-9 && std::abs(a.y - b.y) < 1e-9 && std::abs(a.w - b.w) < 1e-9 &&
+           std::abs(a.h - b.h) < 1e-9;
+  };
+  EXPECT_TRUE(near(g->dock, {924, 76, 364, 712}));
+  EXPECT_TRUE(near(g->page_tabs[1], {924 + 182, 203.04, 178, 64}));
+  EXPECT_TRUE(near(g->slots[0], {924, 273.04, 68.8, 68.8}));
+  EXPECT_TRUE(near(g->slots[9], {924 + 4 * 72.8, 273.04 + 72.8, 68.8, 68.8}));
   EXPECT_TRUE(has_area(g->slots[9]));
   EXPECT_FALSE(has_area(g->slots[10]));  // on the second page
   g.enter("sandbox");
