@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "surface/hints.h"
 #include "surface/layout.h"
 #include "surface/toy.h"
 
@@ -193,8 +194,7 @@ Value Toy::state() const {
 
   out.set("preview", preview.has("op") ? Value::map({{"op", preview.get("op")}}) : Value());
   Value hint = Value::list();
-  if (told)
-    for (Vec2 p : *told) hint.push(point_list(p));
+  for (Vec2 p : shown_hint(*this)) hint.push(point_list(p));
   out.set("hint", hint);
   out.set("refused", refused.x < 0 ? Value() : point_list(refused));
   if (outcome.size() > 0) {

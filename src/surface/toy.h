@@ -33,6 +33,7 @@
 #include "surface/pictures.h"
 #include "surface/style.h"
 #include "surface/view.h"
+#include "surface/ways.h"
 #include "value/value.h"
 
 namespace tabrilo {
@@ -55,7 +56,7 @@ inline constexpr std::array<std::string_view, 13> DISCOVERIES = {
 // Owned by app/ and handed to every view it builds, so they survive a reopen.
 struct ToyCaches {
   Bells bells;                // the melodies' bell notes by scale degree
-  Value ways = Value::map();  // the hint search's memoized answers
+  Ways ways;                  // the hint search's memoized answers
 };
 
 // ---- Toy ---------------------------------------------------------------------------

@@ -213,8 +213,7 @@ void draw_first_moves(Toy& v, Drawing& d, const std::vector<Body>& entries) {
 void draw_hint(Toy& v, Drawing& d) {
   if (v.grab.size() > 0) return;
   // Computed once per change of the table: the view forgets it on every refresh.
-  if (!v.told) v.told = way_on(v);
-  const std::vector<Vec2>& points = *v.told;
+  const std::vector<Vec2> points = hint(v);
   double u = v.scale_px;
   if (points.size() == 2) hint_arrow(d.canvas, points[0], points[1], 0.3 * u, 6);
   if (points.size() == 1 || points.size() == 2)
