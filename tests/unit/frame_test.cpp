@@ -1,0 +1,180 @@
+// The frame's composition over a real view: what each screen draws and in which order,
+// the top bar's states, the carried root drawn once at the pointer, the removal's wash,
+// the roots left out of the table drawing, and the world icons.
+#include <gtest/gtest.h>
+
+#include "frame_fixture.h"
+#include "surface/render.h"
+#include "surface/style.h"
+
+namespace tabrilo {
+namespace {
+
+using namespace frame_fixture;
+
+TEST(Frame, TheHomeScreenDrawsNoTableTrayOrTopBar) {
+  Game g;
+  const auto& calls = g.draw();
+  EXPECT_GT(count(calls, text_is("Tabrilo")), 0);
+  EXPECT_EQ(count(calls, text_is("\u21bb")), 0);  // no reset button
+  EXPECT_EQ(count(calls, text_is("123")), 0);     // no tray
+  EXPECT_EQ(count(calls, [](const DrawCall& c) { return c.op == "fill_disc" && c.radius == 1; }), 0)
+      << "the home screen has no dotted table";
+  EXPECT_FALSE(g->wants_redraw());
+}
+
+TEST(Frame, DrawsTheTableThenTheConstructionsThenTheDockThenTheTray) {
+  Game g;
+  g.enter("addition");
+  const auto& calls = g.draw();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls[0].op, "fill_rect");  // the table colour under everything
+  EXPECT_DOUBLE_EQ(calls[0].rect.w, 1300);
+  long board = first(calls, [](const DrawCall& c) { return c.op == "fill_disc" && c.radius == 1; });
+  long block = first(calls, texture_is("block.png"));
+  long panel = first(calls, [&](const DrawCall& c) { return within(g->context[0], spot(c)); });
+  long tab = first(calls, text_is("123"));
+  ASSERT_GE(board, 0);
+  EXPECT_LT(board, block);
+  EXPECT_LT(block, panel);
+  EXPECT_LT(panel, tab);
+  // The two blocks of "1 + 1" are drawn once each.
+  EXPECT_EQ(count(inside(calls, g->board), texture_is("block.png")), 2);
+}
+
+TEST(Frame, UndoAndRedoAreGreyedWithoutHistoryAndTheSandboxHasNoReset) {
+  Game g;
+  g.enter("addition");
+  auto ink_in = [&](Rect r) {
+    return count(inside(g.draw(), r), [](const DrawCall& c) {
+      return c.op != "draw_texture" && c.op != "draw_text" && same_color(c.color, INK);
+    });
+  };
+  EXPECT_EQ(ink_in(g->undo_rect), 0);
+  EXPECT_EQ(ink_in(g->redo_rect), 0);
+  EXPECT_GT(count(g.draw(), text_is("\u21bb")), 0);
+  // A join gives the undo history a past: undo turns to ink, redo stays grey.
+  Vec2 from = g->screen({-1.5, 0}), to = g->screen({0.5, 0});
+  g->pointing(PointerPhase::down, MOUSE_ID, from);
+  for (int i = 1; i <= 8; ++i)
+    g->pointing(PointerPhase::move, MOUSE_ID,
+                {from.x + (to.x - from.x) * i / 8, from.y + (to.y - from.y) * i / 8});
+  g->pointing(PointerPhase::up, MOUSE_ID, to);
+  ASSERT_EQ(g->past().size(), 1u);
+  EXPECT_GT(ink_in(g->undo_rect), 0);
+  EXPECT_EQ(ink_in(g->redo_rect), 0);
+  g.enter("sandbox");
+  EXPECT_EQ(count(g.draw(), text_is("\u21bb")), 0);
+}
+
+TEST(Frame, AFailedSaveShowsItsMarkInTheInformationStrip) {
+  Game g;
+  g.enter("sandbox");
+  EXPECT_EQ(count(g.draw(), text_is("!")), 0);
+  g->session->save_failed = true;
+  const auto& calls = g.draw();
+  long mark = first(calls, text_is("!"));
+  ASSERT_GE(mark, 0);
+  Rect strip = information_strip(*g);
+  EXPECT_TRUE(within(strip, calls[std::size_t(mark)].points.front()));
+  EXPECT_LT(calls[std::size_t(mark)].points.front().x, strip.x + 40);  // at its left end
+}
+
+TEST(Frame, ADraggedRootIsDrawnOnceAtThePointer) {
+  Game g;
+  g.enter("addition");
+  Vec2 from = g->screen({-1.5, 0});
+  Vec2 at = g->screen({-0.5, 1.5});
+  g->pointing(PointerPhase::down, MOUSE_ID, from);
+  g->pointing(PointerPhase::move, MOUSE_ID, {from.x + 20, from.y + 20});
+  g->pointing(PointerPhase::move, MOUSE_ID, at);
+  ASSERT_TRUE(g->grab.get("moving").as_bool());
+  const auto& calls = g.draw();
+  std::vector<DrawCall> blocks;
+  for (const DrawCall& c : inside(calls, g->board))
+    if (texture_is("block.png")(c)) blocks.push_back(c);
+  ASSERT_EQ(blocks.size(), 2u);  // the carried one and the one left standing
+  bool at_pointer = false, at_start = false;
+  for (const DrawCall& c : blocks) {
+    at_pointer = at_pointer || within(c.rect, at);
+    at_start = at_start || within(c.rect, from);
+  }
+  EXPECT_TRUE(at_pointer);
+  EXPECT_FALSE(at_start);
+}
+
+TEST(Frame, ARemovalPreviewWashesTheRootRed) {
+  Game g;
+  g.enter("addition");
+  std::int64_t root = g->model().roots.at(0).get("node").get("id").as_int();
+  g->preview = Value::map({{"op", "remove"}, {"remove", root},
+                           {"plan", Value::map({{"parts", Value::list()}})}});
+  const auto& calls = g.draw();
+  Rect body = g->rect(g->geometry.at(0));
+  long washes = count(inside(calls, body), [](const DrawCall& c) {
+    return c.op == "fill_rounded" && c.color.r > 0.8 && c.color.g < 0.4 && c.color.a < 0.9;
+  });
+  EXPECT_GE(washes, 1);
+}
+
+TEST(Frame, RootsLeftOutOfTheTable) {
+  Game g;
+  g.enter("addition");
+  Toy& v = *g;
+  const Value entry = Value::map({{"root", 1}, {"seam", false}});
+  const Value seam_entry = Value::map({{"root", 1}, {"seam", true}});
+  struct Case {
+    const char* what;
+    Value grab, preview;
+    std::vector<std::int64_t> out;
+  };
+  std::vector<Case> cases = {
+      {"a carried block", Value::map({{"moving", true}, {"entry", entry}}), Value::map(), {1}},
+      {"a pressed block that has not moved", Value::map({{"entry", entry}}), Value::map(), {}},
+      {"a carried seam", Value::map({{"moving", true}, {"entry", seam_entry}}), Value::map(), {}},
+      {"kept in the tray", Value::map({{"moving", true}, {"entry", entry}}),
+       Value::map({{"retain", 0}}), {}},
+      {"painted in place", Value::map({{"moving", true}, {"entry", entry}}),
+       Value::map({{"paint", true}}), {}},
+      {"replaced by parts", Value::map({{"entry", seam_entry}}),
+       Value::map({{"parts", Value::list()}}), {1}},
+      {"taken apart", Value::map(), Value::map({{"remove", 2}}), {2}},
+  };
+  for (const Case& c : cases) {
+    v.grab = c.grab;
+    v.preview = c.preview;
+    EXPECT_EQ(left_out(v), c.out) << c.what;
+  }
+}
+
+TEST(WorldIcon, EachKindDrawsItsPicture) {
+  Game g;
+  struct Case {
+    const char* kind;
+    long blocks, seams, carriages;
+  };
+  for (const Case& c : std::vector<Case>{{"join", 2, 1, 0},
+                                         {"split", 2, 0, 0},
+                                         {"\u00d7\u00f7", 0, 2, 0},
+                                         {"live", 1, 0, 0},
+                                         {"cargo", 0, 0, 1},
+                                         {"cars", 0, 0, 2},
+                                         {"?", 2, 1, 0},
+                                         {"^", 0, 1, 0}}) {
+    g.canvas.clear();
+    Drawing d{g.canvas, g->model(), g->materials, g->styles, g->layouts};
+    world_icon(*g, d, {100, 100, 120, 64}, c.kind);
+    const auto& calls = g.canvas.calls();
+    EXPECT_EQ(count(calls, texture_is("block.png")), c.blocks) << c.kind;
+    EXPECT_EQ(count(calls, texture_is("seam.png")), c.seams) << c.kind;
+    EXPECT_EQ(count(calls, texture_is("carriage.svg")), c.carriages) << c.kind;
+  }
+  // The variable blocks bear "?"; a lone token is the seam's text.
+  g.canvas.clear();
+  Drawing d{g.canvas, g->model(), g->materials, g->styles, g->layouts};
+  world_icon(*g, d, {100, 100, 120, 64}, "?");
+  EXPECT_EQ(count(g.canvas.calls(), text_is("?")), 2);
+}
+
+}  // namespace
+}  // namespace tabrilo

@@ -1,0 +1,177 @@
+// The tray over a real view: what a slot shows while a preview keeps, paints or swaps,
+// which slot is lit, the icon of every kind of key, the refusal mark's fade, and the
+// first-move arrows of "1 + 1".
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "admission/slots.h"
+#include "frame_fixture.h"
+#include "surface/render.h"
+#include "surface/tray.h"
+
+namespace tabrilo {
+namespace {
+
+using namespace frame_fixture;
+
+TEST(TraySlots, APendingPreviewShowsWhatItWouldPutInEachSlot) {
+  const Value kept = Value::map({{"id", 90}, {"color", Color{1, 0, 0, 1}}});
+  const Value prior = Value::map({{"id", 91}, {"law", "+"}});
+  const Value own = Value::map({{"id", 92}});
+  const Value keys = Value::map({{std::int64_t(3), own}, {std::int64_t(22), prior}});
+  struct Case {
+    const char* what;
+    Value preview;
+    std::int64_t slot;
+    Value shows;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"kept into a free slot", Value::map({{"retain", 21}, {"definition", kept}}), 21, kept},
+           {"painting a key", Value::map({{"paint_key", 3}, {"definition", kept}}), 3, kept},
+           {"the source of a swap",
+            Value::map({{"retain", 22}, {"swap", 3}, {"prior", prior}, {"definition", own}}), 3,
+            prior},
+           {"the target of a swap",
+            Value::map({{"retain", 22}, {"swap", 3}, {"prior", prior}, {"definition", own}}), 22,
+            own},
+           {"another slot", Value::map({{"retain", 21}, {"definition", kept}}), 3, own},
+           {"no preview", Value::map(), 22, prior},
+       })
+    EXPECT_EQ(slot_shows(c.preview, keys, c.slot), c.shows) << c.what;
+}
+
+TEST(TraySlots, TheSlotAPreviewKeepsIntoIsLitAndShowsTheKeptKey) {
+  Game g;
+  g.enter("sandbox");
+  g->session->turn_page(2);
+  g->layout();
+  const std::int64_t slot = FIRST_RETAINED;
+  ASSERT_TRUE(g->keys().get(slot).size() == 0);
+  const Value kept = Value::map({{"id", 900}, {"record", true}});
+  auto red_dots = [&] {
+    return count(inside(g.draw(), g->slots[slot]), [](const DrawCall& c) {
+      return c.op == "fill_disc" && c.color.r > 0.8 && c.color.g < 0.4;
+    });
+  };
+  EXPECT_FALSE(slot_active(*g, slot));
+  EXPECT_EQ(red_dots(), 0);
+  g->preview = Value::map({{"op", "keys"}, {"retain", slot}, {"definition", kept}});
+  EXPECT_TRUE(slot_active(*g, slot));
+  EXPECT_EQ(red_dots(), 1);  // the record key's icon, in the free slot
+  g->preview = Value::map();
+  EXPECT_EQ(red_dots(), 0);  // dropped elsewhere: the slot is empty again
+}
+
+TEST(TrayIcons, EachKindOfKeyHasItsIcon) {
+  Game g;
+  g.enter("sandbox");
+  Counter counter{500};
+  const Value block = Value::map({{"id", 1}});
+  const Value turn = Value::map({{"id", 2}, {"rotate", 1}});
+  struct Case {
+    const char* what;
+    Value key;
+    std::function<bool(const DrawCall&)> mark;
+  };
+  auto op_is = [](std::string_view op) { return [op](const DrawCall& c) { return c.op == op; }; };
+  std::vector<Case> cases = {
+      {"record", Value::map({{"id", 3}, {"record", true}}), op_is("fill_disc")},
+      {"stop", Value::map({{"id", 4}, {"stop", true}}),
+       [](const DrawCall& c) { return c.op == "fill_rect" && same_color(c.color, INK); }},
+      {"path shape", Value::map({{"id", 5}, {"shape", "path"}}), op_is("draw_polyline")},
+      {"polygon shape", Value::map({{"id", 6}, {"shape", "polygon"}}),
+       [](const DrawCall& c) { return c.op == "fill_polygon" && c.points.size() == 5; }},
+      {"share", Value::map({{"id", 7}, {"share", true}}), op_is("draw_line")},
+      {"flag", Value::map({{"id", 8}, {"flag", true}}),
+       [](const DrawCall& c) { return c.op == "fill_polygon" && same_color(c.color, PENNANT); }},
+      {"challenge", Value::map({{"id", 9}, {"challenge", Value::map()}}), texture_is("engine.svg")},
+      {"motion", Value::map({{"id", 10}, {"motion", Value::map({{"path", Value::list({Value::list({0.0, 0.0}), Value::list({2.0, 1.0})})}})}}),
+       op_is("draw_polyline")},
+      {"operator", Value::map({{"id", 11}, {"law", "+"}}), texture_is("seam.png")},
+      {"a block", block, texture_is("block.png")},
+      {"a turn", turn, [](const DrawCall& c) { return c.op == "draw_arc" || c.op == "draw_texture"; }},
+  };
+  for (const Case& c : cases) {
+    g.canvas.clear();
+    Drawing d{g.canvas, g->model(), g->materials, g->styles, g->layouts};
+    d.clock = &g.clock;
+    icon_at(*g, d, {10, 10, 80, 80}, c.key);
+    EXPECT_GT(count(g.canvas.calls(), c.mark), 0) << c.what;
+  }
+}
+
+TEST(TrayIcons, AFolderShowsUpToFourOfItsKeysInSlotOrder) {
+  Game g;
+  g.enter("sandbox");
+  Value inside_keys = Value::map();
+  for (std::int64_t slot : {26, 21, 24, 22, 23})
+    inside_keys.set(slot, Value::map({{"id", 100 + slot}, {"law", "+"}}));
+  const Value folder = Value::map({{"id", 1}, {"collection", inside_keys}});
+  Drawing d{g.canvas, g->model(), g->materials, g->styles, g->layouts};
+  g.canvas.clear();
+  icon_at(*g, d, {0, 0, 100, 100}, folder);
+  EXPECT_EQ(count(g.canvas.calls(), texture_is("seam.png")), 4);
+}
+
+TEST(TrayIcons, StepsStandSideBySideAndAWaitingRepeatShowsAQuestionMark) {
+  Game g;
+  g.enter("sandbox");
+  const Value turn = Value::map({{"id", 2}, {"rotate", 1}});
+  const Value repeat = Value::map(
+      {{"id", 3}, {"times", -1}, {"acts", Value::list({turn})}});
+  const Value twice = Value::map({{"id", 4}, {"times", 2}, {"acts", Value::list({turn, turn})}});
+  const Value fn = Value::map(
+      {{"id", 5}, {"variable", 1}, {"acts", Value::list({turn, repeat, twice})}});
+  Drawing d{g.canvas, g->model(), g->materials, g->styles, g->layouts};
+  d.clock = &g.clock;
+  g.canvas.clear();
+  icon_at(*g, d, {0, 0, 300, 100}, fn);
+  const auto& calls = g.canvas.calls();
+  EXPECT_EQ(count(calls, text_is("\u00d7?")), 1);
+  EXPECT_EQ(count(calls, text_is("\u00d72")), 1);
+  // Three steps in three columns of the icon square (75 px, centred), left to right.
+  long left = 0, mid = 0, right = 0;
+  for (const DrawCall& c : calls) {
+    Vec2 p = spot(c);
+    if (p.x < 137.5) ++left;
+    else if (p.x < 162.5) ++mid;
+    else ++right;
+  }
+  EXPECT_GT(left, 0);
+  EXPECT_GT(mid, 0);
+  EXPECT_GT(right, 0);
+}
+
+TEST(TrayOverlays, TheRefusalMarkFadesToARestingFortyFivePercent) {
+  EXPECT_DOUBLE_EQ(refusal_opacity(0.42), 1.0);
+  EXPECT_DOUBLE_EQ(refusal_opacity(0.21), 0.5);
+  EXPECT_DOUBLE_EQ(refusal_opacity(0.1), 0.45);
+  EXPECT_DOUBLE_EQ(refusal_opacity(0), 0.45);
+  Game g;
+  g.enter("addition");
+  g->refused = g->screen({0, 2});
+  g->flash = 0;
+  const auto& calls = g.draw();
+  long ring = first(calls, [&](const DrawCall& c) {
+    return c.op == "draw_arc" && std::abs(spot(c).x - g->refused.x) < 1 &&
+           std::abs(spot(c).y - g->refused.y) < 1;
+  });
+  ASSERT_GE(ring, 0);
+  const DrawCall& c = calls[std::size_t(ring)];
+  EXPECT_NEAR(c.color.a, 0.45, 1e-9);
+  EXPECT_NEAR(c.radius, (0.55 - 0.15 * 0.45) * g->scale_px, 1e-9);
+}
+
+TEST(TrayOverlays, TheFirstMovesOfOnePlusOneShowOnlyUntilAKeyIsKept) {
+  Game g;
+  g.enter("addition");
+  auto dashes = [&] { return count(g.draw(), [](const DrawCall& c) { return c.op == "draw_dashed_line"; }); };
+  EXPECT_GT(dashes(), 0);  // join the two blocks
+  Value keys = Value::map({{std::int64_t(0), Value::map({{"id", 99}, {"law", "+"}})}});
+  g->session->keys = keys;
+  EXPECT_EQ(dashes(), 0);
+}
+
+}  // namespace
+}  // namespace tabrilo
