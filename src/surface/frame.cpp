@@ -207,7 +207,8 @@ void constructions(Toy& v, Drawing& d, const std::vector<Body>& present) {
     render(d, remain);
   }
   std::int64_t carried = v.held();
-  if (holds(skipped, carried) && !preview.has("parts") && carried != preview.get("remove").as_int()) {
+  if (holds(skipped, carried) && !preview.has("parts") &&
+      carried != preview.get("remove").as_int()) {
     Vec2 start = v.grab.get("start").as_vec2();
     render(d, of_root(present, carried), false, {v.pointer.x - start.x, v.pointer.y - start.y});
   }
@@ -374,7 +375,8 @@ std::vector<std::int64_t> left_out(const Toy& v) {
                        !v.grab.get("entry").get("seam").as_bool();
   bool keeps_in_place =
       p.has("retain") || p.get("paint").as_bool() || p.has("paint_key") || p.has("forget");
-  if (grabbed != 0 && ((carried_entry && !keeps_in_place) || p.has("parts"))) out.push_back(grabbed);
+  if (grabbed != 0 && ((carried_entry && !keeps_in_place) || p.has("parts")))
+    out.push_back(grabbed);
   if (p.has("remove") && !holds(out, p.get("remove").as_int()))
     out.push_back(p.get("remove").as_int());
   return out;

@@ -48,8 +48,10 @@ void speaker(Toy& v, Drawing& d) {
   // A speaker: a small box and its cone, facing right.
   double cx = r.x + 0.36 * r.w, cy = r.y + r.h / 2, u = r.w / 58;
   c.fill_rect({cx - 11 * u, cy - 5 * u, 7 * u, 10 * u}, INK);
-  std::vector<Vec2> cone = {{cx - 5 * u, cy - 5 * u}, {cx + 4 * u, cy - 12 * u},
-                            {cx + 4 * u, cy + 12 * u}, {cx - 5 * u, cy + 5 * u}};
+  std::vector<Vec2> cone = {{cx - 5 * u, cy - 5 * u},
+                            {cx + 4 * u, cy - 12 * u},
+                            {cx + 4 * u, cy + 12 * u},
+                            {cx - 5 * u, cy + 5 * u}};
   c.fill_polygon(cone, INK);
   Vec2 at{cx + 5 * u, cy};
   if (v.music_on()) {
@@ -125,7 +127,8 @@ void draw_home_screen(Toy& v, Drawing& d) {
   double H = v.size.y, h = button_height(v);
   speaker(v, d);
   emblem(v, d, h);
-  centered(d.canvas, band(v, H / 2 - 1.65 * h, 0.9 * h), "Tabrilo", std::clamp(0.65 * h, 32.0, 55.0));
+  centered(d.canvas, band(v, H / 2 - 1.65 * h, 0.9 * h), "Tabrilo",
+           std::clamp(0.65 * h, 32.0, 55.0));
   centered(d.canvas, band(v, H / 2 - 0.78 * h, 0.56 * h), "Build. Discover. Play.",
            std::clamp(0.24 * h, 15.0, 20.0), TAGLINE);
   menu_button_box(v, d, "world", "World", WORLD_FILL, h);

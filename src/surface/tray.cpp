@@ -21,17 +21,16 @@ namespace tabrilo {
 namespace {
 
 constexpr double PI = std::numbers::pi;
-constexpr Color LIT_SLOT = hex_color("#ffe7a8");      // an active slot or tab
-constexpr Color DELETE_FILL = hex_color("#f4dcd6");   // the deletion slot at rest
-constexpr Color DELETE_LIT = hex_color("#eba99e");    // while a removal is previewed
-constexpr Color REFUSAL = hex_color("#d9534f");       // the refusal mark
-constexpr Color RECORDING = hex_color("#d9534f");     // the recording frame and trail
-constexpr Color GLOW = hex_color("#7fd99a");          // a result's glow and ring
-constexpr Color ARROW_INK = hex_color("#26474e");     // share and import arrows
-constexpr Color FOLDER = hex_color("#f3dfae");        // a collection's folder
+constexpr Color LIT_SLOT = hex_color("#ffe7a8");     // an active slot or tab
+constexpr Color DELETE_FILL = hex_color("#f4dcd6");  // the deletion slot at rest
+constexpr Color DELETE_LIT = hex_color("#eba99e");   // while a removal is previewed
+constexpr Color REFUSAL = hex_color("#d9534f");      // the refusal mark
+constexpr Color RECORDING = hex_color("#d9534f");    // the recording frame and trail
+constexpr Color GLOW = hex_color("#7fd99a");         // a result's glow and ring
+constexpr Color ARROW_INK = hex_color("#26474e");    // share and import arrows
+constexpr Color FOLDER = hex_color("#f3dfae");       // a collection's folder
 constexpr Color FOLDER_EDGE = hex_color("#c99a3c");
-constexpr Color DOT_COLORS[3] = {hex_color("#e0524a"), hex_color("#4fb366"),
-                                 hex_color("#4a7fe0")};
+constexpr Color DOT_COLORS[3] = {hex_color("#e0524a"), hex_color("#4fb366"), hex_color("#4a7fe0")};
 
 Rect square_at(Vec2 c, double side) { return {c.x - side / 2, c.y - side / 2, side, side}; }
 
@@ -67,8 +66,7 @@ void draw_page_tab(Toy& v, Drawing& d, std::size_t i) {
   } else if (i == 1 && sandbox) {
     double rad = std::min(r.h * 0.16, r.w * 0.08);
     for (int k = 0; k < 3; ++k)
-      d.canvas.fill_disc({r.x + r.w / 2 + (k - 1) * rad * 2.8, r.y + r.h / 2}, rad,
-                         DOT_COLORS[k]);
+      d.canvas.fill_disc({r.x + r.w / 2 + (k - 1) * rad * 2.8, r.y + r.h / 2}, rad, DOT_COLORS[k]);
   } else if (i == 2 && v.collections().size() > 0) {
     centered(d.canvas, r, "\u2039", fs * 1.3);
   } else if (sandbox) {
@@ -106,8 +104,7 @@ void draw_slot(Toy& v, Drawing& d, std::int64_t i) {
   } else {
     key_icon(v, d, inner, k);
   }
-  if (k.get("goal").as_bool())
-    flag_mark(d.canvas, {r.x + 0.08 * r.w, r.y + r.h * 0.5}, 0.36 * r.h);
+  if (k.get("goal").as_bool()) flag_mark(d.canvas, {r.x + 0.08 * r.w, r.y + r.h * 0.5}, 0.36 * r.h);
 }
 
 // ---- overlays ----------------------------------------------------------------------
@@ -151,8 +148,8 @@ void draw_recording(Toy& v, Drawing& d) {
   Vec2 start = v.grab.get("start").as_vec2();
   std::vector<Vec2> trail;
   for (const Value& p : v.rec_path.items())
-    trail.push_back({start.x + p.at(0).as_number() * v.scale_px,
-                     start.y + p.at(1).as_number() * v.scale_px});
+    trail.push_back(
+        {start.x + p.at(0).as_number() * v.scale_px, start.y + p.at(1).as_number() * v.scale_px});
   d.canvas.draw_polyline(trail, with_alpha(RECORDING, 0.8), 3);
   for (Vec2 p : trail) d.canvas.fill_disc(p, 3.5, RECORDING);
 }
@@ -284,10 +281,10 @@ void steps_icon(Toy& v, Drawing& d, Rect sq, const Value& n) {
       continue;
     }
     const Value& acts = step.get("acts");
-    Value shown = acts.size() == 1 ? acts.at(0)
-                                   : Value::map({{"id", node_id(step)},
-                                                 {"variable", n.get("variable")},
-                                                 {"acts", acts}});
+    Value shown =
+        acts.size() == 1
+            ? acts.at(0)
+            : Value::map({{"id", node_id(step)}, {"variable", n.get("variable")}, {"acts", acts}});
     Rect upper{pic.x, pic.y, pic.w, pic.h * 0.72};
     icon_at(v, d, upper, shown);
     std::int64_t times = step.get("times").as_int();

@@ -2,13 +2,13 @@
 // recording canvas, for the tests of the frame, the tray and the menus.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/headless/fake_clock.h"
 #include "platform/headless/memory_clipboard.h"
@@ -77,12 +77,14 @@ inline std::vector<DrawCall> inside(const std::vector<DrawCall>& calls, Rect r) 
   return out;
 }
 // The index of the first call that passes, or -1.
-inline long first(const std::vector<DrawCall>& calls, const std::function<bool(const DrawCall&)>& f) {
+inline long first(const std::vector<DrawCall>& calls,
+                  const std::function<bool(const DrawCall&)>& f) {
   for (std::size_t i = 0; i < calls.size(); ++i)
     if (f(calls[i])) return long(i);
   return -1;
 }
-inline long count(const std::vector<DrawCall>& calls, const std::function<bool(const DrawCall&)>& f) {
+inline long count(const std::vector<DrawCall>& calls,
+                  const std::function<bool(const DrawCall&)>& f) {
   return long(std::count_if(calls.begin(), calls.end(), f));
 }
 inline auto text_is(std::string_view t) {

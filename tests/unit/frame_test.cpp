@@ -107,8 +107,8 @@ TEST(Frame, ARemovalPreviewWashesTheRootRed) {
   Game g;
   g.enter("addition");
   std::int64_t root = g->model().roots.at(0).get("node").get("id").as_int();
-  g->preview = Value::map({{"op", "remove"}, {"remove", root},
-                           {"plan", Value::map({{"parts", Value::list()}})}});
+  g->preview = Value::map(
+      {{"op", "remove"}, {"remove", root}, {"plan", Value::map({{"parts", Value::list()}})}});
   const auto& calls = g.draw();
   Rect body = g->rect(g->geometry.at(0));
   long washes = count(inside(calls, body), [](const DrawCall& c) {
@@ -132,12 +132,18 @@ TEST(Frame, RootsLeftOutOfTheTable) {
       {"a carried block", Value::map({{"moving", true}, {"entry", entry}}), Value::map(), {1}},
       {"a pressed block that has not moved", Value::map({{"entry", entry}}), Value::map(), {}},
       {"a carried seam", Value::map({{"moving", true}, {"entry", seam_entry}}), Value::map(), {}},
-      {"kept in the tray", Value::map({{"moving", true}, {"entry", entry}}),
-       Value::map({{"retain", 0}}), {}},
-      {"painted in place", Value::map({{"moving", true}, {"entry", entry}}),
-       Value::map({{"paint", true}}), {}},
-      {"replaced by parts", Value::map({{"entry", seam_entry}}),
-       Value::map({{"parts", Value::list()}}), {1}},
+      {"kept in the tray",
+       Value::map({{"moving", true}, {"entry", entry}}),
+       Value::map({{"retain", 0}}),
+       {}},
+      {"painted in place",
+       Value::map({{"moving", true}, {"entry", entry}}),
+       Value::map({{"paint", true}}),
+       {}},
+      {"replaced by parts",
+       Value::map({{"entry", seam_entry}}),
+       Value::map({{"parts", Value::list()}}),
+       {1}},
       {"taken apart", Value::map(), Value::map({{"remove", 2}}), {2}},
   };
   for (const Case& c : cases) {

@@ -1,6 +1,8 @@
 // The home screen and the station map over a real view: the music switch, the "1 + 1"
 // card's law cells and count, the one next stop, the engine on payoff stops, and the
 // rails of a world's rows of six.
+#include "surface/menu.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -8,7 +10,6 @@
 #include "frame_fixture.h"
 #include "session/save.h"
 #include "surface/layout.h"
-#include "surface/menu.h"
 #include "surface/render.h"
 
 namespace tabrilo {
@@ -41,9 +42,10 @@ TEST(HomeScreen, DrawsTheTitleTaglineButtonsAndSetsTheMusicSwitch) {
   });
   EXPECT_EQ(slashes_on, 0);
   g->session->set_music(false);
-  EXPECT_EQ(count(g.draw(), [](const DrawCall& c) {
-              return c.op == "draw_line" && same_color(c.color, hex_color("#b55a50"));
-            }),
+  EXPECT_EQ(count(g.draw(),
+                  [](const DrawCall& c) {
+                    return c.op == "draw_line" && same_color(c.color, hex_color("#b55a50"));
+                  }),
             1);
 }
 
@@ -115,7 +117,8 @@ TEST(StationMap, EightStationsMakeTwoRowsOnTheirOwnRailsNumberedOneToEight) {
   g.enter("challenges");
   Value stations = Value::list();
   for (int i = 0; i < 8; ++i)
-    stations.push(Value::map({{"id", std::string(g->station_order().at(std::size_t(i)).as_string())}}));
+    stations.push(
+        Value::map({{"id", std::string(g->station_order().at(std::size_t(i)).as_string())}}));
   g->worlds = Value::list({Value::map({{"icon", "join"}, {"stations", stations}})});
   g->layout();
   const auto& calls = g.draw();

@@ -1,6 +1,8 @@
 // The tray over a real view: what a slot shows while a preview keeps, paints or swaps,
 // which slot is lit, the icon of every kind of key, the refusal mark's fade, and the
 // first-move arrows of "1 + 1".
+#include "surface/tray.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +10,6 @@
 #include "admission/slots.h"
 #include "frame_fixture.h"
 #include "surface/render.h"
-#include "surface/tray.h"
 
 namespace tabrilo {
 namespace {
@@ -86,11 +87,15 @@ TEST(TrayIcons, EachKindOfKeyHasItsIcon) {
       {"flag", Value::map({{"id", 8}, {"flag", true}}),
        [](const DrawCall& c) { return c.op == "fill_polygon" && same_color(c.color, PENNANT); }},
       {"challenge", Value::map({{"id", 9}, {"challenge", Value::map()}}), texture_is("engine.svg")},
-      {"motion", Value::map({{"id", 10}, {"motion", Value::map({{"path", Value::list({Value::list({0.0, 0.0}), Value::list({2.0, 1.0})})}})}}),
+      {"motion",
+       Value::map({{"id", 10},
+                   {"motion", Value::map({{"path", Value::list({Value::list({0.0, 0.0}),
+                                                                Value::list({2.0, 1.0})})}})}}),
        op_is("draw_polyline")},
       {"operator", Value::map({{"id", 11}, {"law", "+"}}), texture_is("seam.png")},
       {"a block", block, texture_is("block.png")},
-      {"a turn", turn, [](const DrawCall& c) { return c.op == "draw_arc" || c.op == "draw_texture"; }},
+      {"a turn", turn,
+       [](const DrawCall& c) { return c.op == "draw_arc" || c.op == "draw_texture"; }},
   };
   for (const Case& c : cases) {
     g.canvas.clear();
@@ -118,11 +123,10 @@ TEST(TrayIcons, StepsStandSideBySideAndAWaitingRepeatShowsAQuestionMark) {
   Game g;
   g.enter("sandbox");
   const Value turn = Value::map({{"id", 2}, {"rotate", 1}});
-  const Value repeat = Value::map(
-      {{"id", 3}, {"times", -1}, {"acts", Value::list({turn})}});
+  const Value repeat = Value::map({{"id", 3}, {"times", -1}, {"acts", Value::list({turn})}});
   const Value twice = Value::map({{"id", 4}, {"times", 2}, {"acts", Value::list({turn, turn})}});
-  const Value fn = Value::map(
-      {{"id", 5}, {"variable", 1}, {"acts", Value::list({turn, repeat, twice})}});
+  const Value fn =
+      Value::map({{"id", 5}, {"variable", 1}, {"acts", Value::list({turn, repeat, twice})}});
   Drawing d{g.canvas, g->model(), g->materials, g->styles, g->layouts};
   d.clock = &g.clock;
   g.canvas.clear();
@@ -134,9 +138,12 @@ TEST(TrayIcons, StepsStandSideBySideAndAWaitingRepeatShowsAQuestionMark) {
   long left = 0, mid = 0, right = 0;
   for (const DrawCall& c : calls) {
     Vec2 p = spot(c);
-    if (p.x < 137.5) ++left;
-    else if (p.x < 162.5) ++mid;
-    else ++right;
+    if (p.x < 137.5)
+      ++left;
+    else if (p.x < 162.5)
+      ++mid;
+    else
+      ++right;
   }
   EXPECT_GT(left, 0);
   EXPECT_GT(mid, 0);
@@ -166,7 +173,9 @@ TEST(TrayOverlays, TheRefusalMarkFadesToARestingFortyFivePercent) {
 TEST(TrayOverlays, TheFirstMovesOfOnePlusOneShowOnlyUntilAKeyIsKept) {
   Game g;
   g.enter("addition");
-  auto dashes = [&] { return count(g.draw(), [](const DrawCall& c) { return c.op == "draw_dashed_line"; }); };
+  auto dashes = [&] {
+    return count(g.draw(), [](const DrawCall& c) { return c.op == "draw_dashed_line"; });
+  };
   EXPECT_GT(dashes(), 0);  // join the two blocks
   Value keys = Value::map({{std::int64_t(0), Value::map({{"id", 99}, {"law", "+"}})}});
   g->session->keys = keys;
