@@ -16,22 +16,23 @@ namespace tabrilo {
 
 namespace {
 
-constexpr Color BAY_READY = hex_color("#a9dfb1");    // filled
-constexpr Color BAY_WRONG = hex_color("#f2b8ae");    // something that does not fit stands in it
-constexpr Color BAY_OPEN = hex_color("#f3f1e8");     // waiting
-constexpr Color CELL_WRONG = hex_color("#d9534f");   // a shaped bay's cells, wrongly filled
-constexpr Color CELL_OPEN = hex_color("#e3a13a");    // a shaped bay's cells, still open
-constexpr Color TICK = hex_color("#3d9a52");         // the "✓" of a filled bay
+constexpr Color BAY_READY = hex_color("#a9dfb1");   // filled
+constexpr Color BAY_WRONG = hex_color("#f2b8ae");   // something that does not fit stands in it
+constexpr Color BAY_OPEN = hex_color("#f3f1e8");    // waiting
+constexpr Color CELL_WRONG = hex_color("#d9534f");  // a shaped bay's cells, wrongly filled
+constexpr Color CELL_OPEN = hex_color("#e3a13a");   // a shaped bay's cells, still open
+constexpr Color TICK = hex_color("#3d9a52");        // the "✓" of a filled bay
 
-constexpr double RAIL_DROP = 0.48;     // the rail runs this far below the first bay
-constexpr double RAIL_REACH = 0.65;    // and reaches this far past the end bays
-constexpr double RAIL_SIDE = 0.36;     // height of a rail segment
-constexpr double BAY_SIDE = 1.22;      // a quantity bay's square
-constexpr double NEAR_BAY = 0.26;      // a root this close stands in the bay
-constexpr double CELL_SIDE = 0.92;     // a shaped bay's cell outline
-constexpr double LABEL_BAND = 0.38;    // the band above a bay that tells its want
-constexpr double LABEL_RISE = 0.4;     // how far above the bay's top that band starts
-constexpr double FAINT = 0.25;         // opacity of the picture in an empty bay
+constexpr double RAIL_DROP = 0.48;   // the rail runs this far below the first bay
+constexpr double RAIL_REACH = 0.65;  // and reaches this far past the end bays
+constexpr double RAIL_SIDE = 0.36;   // height of a rail segment
+constexpr double BAY_SIDE = 1.22;    // a quantity bay's square
+constexpr double NEAR_BAY = 0.26;    // a root this close stands in the bay
+constexpr double CELL_SIDE = 0.92;   // a shaped bay's cell outline
+constexpr double LABEL_BAND = 0.38;  // the band above a bay that tells its want
+constexpr double LABEL_RISE = 0.4;   // how far above the bay's top that band starts
+constexpr double FAINT = 0.25;       // opacity of the picture in an empty bay
+constexpr double BAY_OPACITY = 0.6;
 
 Rect centred(Vec2 c, double w, double h) { return {c.x - w / 2, c.y - h / 2, w, h}; }
 
@@ -62,7 +63,8 @@ void draw_bay(Toy& toy, Drawing& d, const Value& goal) {
   Vec2 extent = shaped ? shape_extent(goal) : Vec2{BAY_SIDE, BAY_SIDE};
   Rect r = centred(at, extent.x * u, extent.y * u);
   Color fill = ready ? BAY_READY : wrong ? BAY_WRONG : BAY_OPEN;
-  c.fill_rounded(r, 0.12 * u, fill);
+  // See-through, so the rail still runs under the bay.
+  c.fill_rounded(r, 0.12 * u, with_alpha(fill, BAY_OPACITY));
   c.stroke_rounded(r, 0.12 * u, darken(fill, 0.22), 2);
 
   Rect band = {r.x, r.y - LABEL_RISE * u, r.w, LABEL_BAND * u};
@@ -81,8 +83,8 @@ void draw_bay(Toy& toy, Drawing& d, const Value& goal) {
       max_y = std::max(max_y, cell.at(1).as_number());
     }
     for (const Value& cell : goal.get("shape").items()) {
-      Vec2 p = toy.screen({pos.x + cell.at(0).as_number() - max_x / 2,
-                           pos.y + cell.at(1).as_number() - max_y / 2});
+      Vec2 p = toy.screen(
+          {pos.x + cell.at(0).as_number() - max_x / 2, pos.y + cell.at(1).as_number() - max_y / 2});
       c.stroke_rect(centred(p, CELL_SIDE * u, CELL_SIDE * u), wrong ? CELL_WRONG : CELL_OPEN, 2);
     }
     return;

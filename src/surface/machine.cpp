@@ -22,10 +22,10 @@ constexpr Color PASS = hex_color("#3d9a52");            // "✓"
 constexpr Color FAIL = hex_color("#d9534f");            // "✗"
 constexpr Color WAITING = hex_color("#9aa3a0");         // the dashed outline of a made cell
 
-constexpr double STRIP = 0.58;    // the token strip's height and its squares' side
-constexpr double ROW_CAP = 0.95;  // the tallest a row gets
-constexpr double CELL = 0.78;     // a cell's side, of the row height
-constexpr double SLIDE = 0.3;     // a motion example's block slides across this of the cell
+constexpr double STRIP = 0.58;      // the token strip's height and its squares' side
+constexpr double ROW_CAP = 0.95;    // the tallest a row gets
+constexpr double CELL = 0.78;       // a cell's side, of the row height
+constexpr double SLIDE = 0.3;       // a motion example's block slides across this of the cell
 constexpr double SLIDE_TIME = 0.6;  // seconds for one way
 // Ids of the throwaway value nodes of example pictures: far above any board's ids.
 constexpr std::int64_t EXAMPLE_IDS = 900000000;
@@ -107,8 +107,7 @@ void draw_machine(Toy& view, Drawing& d) {
   const Value tool = view.station().get("tool");
   const std::string kind(tool.get("kind").as_string());
   Value examples = tool.get("examples");
-  if (!examples.is_list() || examples.size() == 0)
-    examples = Value::list({Value::list({0, true})});
+  if (!examples.is_list() || examples.size() == 0) examples = Value::list({Value::list({0, true})});
   const double strip = STRIP * u;
 
   if (builds_rules(kind)) {
@@ -155,7 +154,8 @@ void draw_machine(Toy& view, Drawing& d) {
     bool pass = result == view.expected_output(example);
     Rect verdict = {made.x + made.w - 0.2 * cell, made.y - 0.25 * cell, 0.5 * cell, 0.5 * cell};
     c.fill_disc(center_of(verdict), 0.26 * cell, PAPER);
-    centered(c, verdict, pass ? "\u2713" : "\u2717", std::max(12.0, 0.42 * cell), pass ? PASS : FAIL);
+    centered(c, verdict, pass ? "\u2713" : "\u2717", std::max(12.0, 0.42 * cell),
+             pass ? PASS : FAIL);
   }
 }
 

@@ -21,8 +21,8 @@ constexpr Color AREA = hex_color("#f6f3ea");
 constexpr Color AREA_MET = hex_color("#d9f0d8");
 constexpr Color PATH = hex_color("#8fa3a0");
 constexpr Color TICK = hex_color("#3d9a52");
-constexpr double CYCLE = 1.4;        // seconds of one hop
-constexpr double LANE_INSET = 0.2;   // table units each lane is shrunk by
+constexpr double CYCLE = 1.4;            // seconds of one hop
+constexpr double LANE_INSET = 0.2;       // table units each lane is shrunk by
 constexpr std::int64_t MOST_LANES = 12;  // a goal asking for more still shows this many
 
 // One lane in pixels and the piece that hops along it.
@@ -69,10 +69,11 @@ void draw_path(Canvas& c, const Lane& lane) {
   if (!(len > 0)) return;
   Vec2 u = {(tip.x - from.x) / len, (tip.y - from.y) / len}, n = {-u.y, u.x};
   double s = std::max(6.0, 0.12 * std::min(lane.r.w, lane.r.h));
-  c.fill_polygon(std::vector<Vec2>{tip,
-                                   {tip.x - u.x * s + n.x * s * 0.5, tip.y - u.y * s + n.y * s * 0.5},
-                                   {tip.x - u.x * s - n.x * s * 0.5, tip.y - u.y * s - n.y * s * 0.5}},
-                 PATH);
+  c.fill_polygon(
+      std::vector<Vec2>{tip,
+                        {tip.x - u.x * s + n.x * s * 0.5, tip.y - u.y * s + n.y * s * 0.5},
+                        {tip.x - u.x * s - n.x * s * 0.5, tip.y - u.y * s - n.y * s * 0.5}},
+      PATH);
 }
 
 }  // namespace
@@ -84,7 +85,10 @@ void draw_motion_goal(Toy& view, Drawing& d) {
   const double u = view.scale_px;
   Vec2 corner = view.screen({GOAL_AREA.x, GOAL_AREA.y});
   Rect area = {corner.x, corner.y, GOAL_AREA.w * u, GOAL_AREA.h * u};
-  box(c, d.styles, area, view.session->motion_goal_met() ? AREA_MET : AREA, 12, EDGE);
+  // See-through: the bays of a station that also has cars stand in this area.
+  Color fill = view.session->motion_goal_met() ? AREA_MET : AREA;
+  c.fill_rounded(area, 12, with_alpha(fill, 0.6));
+  c.stroke_rounded(area, 12, darken(fill, 0.15), 1.5);
 
   auto lanes = static_cast<std::int64_t>(std::trunc(goal.get("moving").as_number(1)));
   lanes = std::clamp<std::int64_t>(lanes, 1, MOST_LANES);
