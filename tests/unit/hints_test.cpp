@@ -14,16 +14,27 @@
 #include "platform/native/native_assets.h"
 #include "session/content.h"
 #include "surface/hints.h"
+#include "surface/layout.h"
 #include "surface/primitives.h"
 #include "surface/toy.h"
 #include "surface/ways.h"
+#include "living/living.h"
 #include "value/json.h"
+#include "platform/native/native_assets.h"
 
 namespace tabrilo {
 
 void PrintTo(const Value& v, std::ostream* os) { *os << to_json(v).dump(); }
 
 namespace {
+
+bool same(Vec2 a, Vec2 b) { return a.x == b.x && a.y == b.y; }
+bool same(const std::vector<Vec2>& a, const std::vector<Vec2>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (!same(a[i], b[i])) return false;
+  return true;
+}
 
 Value q(std::int64_t n) { return Value::list({Value(n)}); }
 Value qs(std::initializer_list<std::int64_t> ns) {
@@ -113,6 +124,256 @@ TEST(WayTo, AnswersFromItsMemoTheSecondTime) {
   EXPECT_EQ(first, Value::list({step("+", q(2), q(3)), DONE}));
   way_to(ways, qs({3, 2}), qs({5}), Value::list());
   EXPECT_EQ(ways.answers.size(), 2u);
+}
+
+// ---- over a real view --------------------------------------------------------------
+
+// A view over the stations given as JSON text (the shipped world file), with a fake
+// clock and memory storage.
+class Hints : public ::testing::Test {
+ protected:
+  void open(const std::string& stations) {
+    platform.storage = &storage;
+    platform.clock = &clock;
+    platform.assets = &assets;
+    platform.clipboard = &clipboard;
+    platform.headless = true;
+    platform.log = [](std::string_view) {};
+    std::optional<std::string> world = assets.read("world.json");
+    ASSERT_TRUE(world);
+    LoadedContent content = read_content(stations, *world);
+    ASSERT_TRUE(content.ok()) << content.error;
+    toy = std::make_unique<Toy>(platform, content.content, caches);
+    toy->resize({1300, 800});
+    toy->ready();
+  }
+  void enter(std::string_view mode) {
+    toy->enter_mode(mode);
+    ASSERT_EQ(toy->screen_mode(), mode);
+  }
+  void wait(double seconds) {
+    for (int i = 0; i < int(seconds * 60); ++i) clock.advance_frame();
+  }
+  Value now() { return missing(*toy, toy->model()); }
+  // The root whose measure is n, and its screen centre.
+  std::int64_t root_of(std::int64_t n) {
+    Model& m = toy->model();
+    for (const Value& r : m.roots.items())
+      if (measure(m, r.get("node")) == Rational{n, 1} &&
+          r.get("pos").as_vec2().y > -1) return node_id(r.get("node"));
+    return 0;
+  }
+  Rect rect_of(std::int64_t root) {
+    for (const Value& g : toy->geometry.items())
+      if (g.get("root").as_int() == root) return toy->rect(g);
+    return {};
+  }
+  // Plays a drag through the real pointer path.
+  void drag(Vec2 from, Vec2 to) {
+    toy->pointing(PointerPhase::down, -2, from);
+    for (int i = 1; i <= 8; ++i) {
+      double t = i / 8.0;
+      clock.advance_frame();
+      toy->pointing(PointerPhase::move, -2, {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+    }
+    toy->pointing(PointerPhase::up, -2, to);
+  }
+
+  MemoryStorage storage;
+  FakeClock clock;
+  NativeAssets assets{TABRILO_ASSET_DIR};
+  MemoryClipboard clipboard;
+  Platform platform;
+  ToyCaches caches;
+  std::unique_ptr<Toy> toy;
+};
+
+std::string stations(const std::string& first, const std::string& second = "") {
+  std::string out = R"({"worlds": [{"icon": "join", "stations": [)" + first;
+  if (!second.empty()) out += ", " + second;
+  return out + "]}]}";
+}
+
+TEST_F(Hints, TwoAndThreeMakeFive) {
+  open(stations(R"({"id": "five", "cars": [5], "pieces": [2, 3]})"));
+  enter("five");
+  Value d = now();
+  EXPECT_EQ(d.get("way"), Value::list({step("+", q(2), q(3)), DONE}));
+  EXPECT_DOUBLE_EQ(d.get("far").as_number(), 2.0);
+  std::vector<Vec2> h = hint(*toy);
+  ASSERT_EQ(h.size(), 2u);
+  EXPECT_TRUE(rect_contains(rect_of(root_of(2)), h[0]));
+  EXPECT_TRUE(rect_contains(rect_of(root_of(3)), h[1]));
+}
+
+// Ten seconds of frames with the per-frame update, as the platform runs them.
+void run_frames(Toy& toy, FakeClock& clock, double seconds) {
+  for (int i = 0; i < int(seconds * 60); ++i) {
+    clock.advance_frame();
+    if (toy.wants_frames()) toy.update();
+  }
+}
+
+TEST_F(Hints, ASecondStationWaitsTwentySecondsAfterTheLastChange) {
+  const std::string first = R"({"id": "first", "cars": [2], "pieces": [1, 1]})";
+  open(stations(first, R"({"id": "second", "cars": [2], "pieces": [1, 1]})"));
+  enter("first");
+  EXPECT_EQ(hint(*toy).size(), 2u);  // a world's first station shows it at once
+  enter("second");
+  EXPECT_TRUE(clock.redraw_pending());
+  EXPECT_TRUE(hint(*toy).empty());
+  wait(STUCK - 0.5);
+  EXPECT_TRUE(hint(*toy).empty());
+  wait(0.6);
+  std::vector<Vec2> h = hint(*toy);
+  ASSERT_EQ(h.size(), 2u);
+  // A move starts the wait again.
+  drag(h[0], h[1]);
+  EXPECT_TRUE(hint(*toy).empty());
+  wait(STUCK + 0.1);
+  EXPECT_EQ(hint(*toy).size(), 2u);
+}
+
+TEST_F(Hints, AMetGoalShowsTheNextButtonOnceTheTrainHasLeft) {
+  open(stations(R"({"id": "train", "cars": [2], "pieces": [1, 1]})"));
+  enter("train");
+  for (int moves = 0; moves < 4 && !toy->goal_ready(); ++moves) {
+    std::vector<Vec2> h = hint(*toy);
+    ASSERT_EQ(h.size(), 2u) << "move " << moves;
+    drag(h[0], h[1]);
+  }
+  ASSERT_TRUE(toy->goal_ready());
+  ASSERT_GT(toy->departure, 0);
+  EXPECT_TRUE(hint(*toy).empty());
+  run_frames(*toy, clock, DEPARTURE + 0.1);
+  ASSERT_EQ(toy->departure, 0);
+  std::vector<Vec2> h = hint(*toy);
+  ASSERT_EQ(h.size(), 1u);
+  EXPECT_TRUE(rect_contains(toy->next_rect, h[0]));
+  EXPECT_TRUE(same(shown_hint(*toy), h));
+}
+
+TEST_F(Hints, ACarryStationShowsNoMoveHint) {
+  open(stations(R"({"id": "carry", "cars": [5], "pieces": [2, 3], "keys": ["+"], "carry": true})"));
+  enter("carry");
+  EXPECT_DOUBLE_EQ(now().get("far").as_number(), 2.0);
+  EXPECT_TRUE(hint(*toy).empty());
+}
+
+TEST_F(Hints, FiveIsSplitForABayWantingThree) {
+  open(stations(R"({"id": "split", "cars": [3], "pieces": [5]})"));
+  enter("split");
+  Value d = now();
+  EXPECT_EQ(d.get("way"), Value::list({Value::list({Value("split"), q(5), q(2)}), DONE}));
+  // One free bay, the split's 2, and a closed 5 that shows none of its four seams yet.
+  EXPECT_DOUBLE_EQ(d.get("far").as_number(), 1 + 2 + 1);
+  // The first hint opens the 5 with a tap, which shows its seams.
+  std::vector<Vec2> h = hint(*toy);
+  ASSERT_EQ(h.size(), 1u);
+  EXPECT_TRUE(rect_contains(rect_of(root_of(5)), h[0]));
+  toy->pointing(PointerPhase::down, -2, h[0]);
+  toy->pointing(PointerPhase::up, -2, h[0]);
+  EXPECT_DOUBLE_EQ(now().get("far").as_number(), 1 + 2 + 0);
+}
+
+TEST_F(Hints, SixIsSharedIntoTwoBaysInOneMove) {
+  open(stations(R"({"id": "twins", "cars": [3, 3], "pieces": [6, 2], "keys": ["÷"]})",
+                R"({"id": "alone", "cars": [3, 3], "pieces": [6], "keys": ["÷"]})"));
+  enter("twins");
+  EXPECT_EQ(now().get("way"), Value::list({step(DIVIDE, q(6), q(2)), DONE}));
+  enter("alone");
+  EXPECT_TRUE(std::isinf(now().get("far").as_number()));
+  EXPECT_TRUE(way_on(*toy).empty());
+}
+
+TEST_F(Hints, ADeadEndIsRememberedAndTheHandPointsAtUndo) {
+  open(stations(R"({"id": "train", "cars": [2], "pieces": [1, 1]})"));
+  enter("train");
+  // One move off the way, so that there is something to undo.
+  Vec2 piece = center_of(rect_of(root_of(1)));
+  drag(piece, {piece.x, piece.y + 1.5 * toy->scale_px});
+  ASSERT_EQ(toy->past().size(), 1u);
+  // Nothing can beat an estimate this low: the standing is remembered as a dead end.
+  Value d = now();
+  ASSERT_FALSE(std::isinf(d.get("far").as_number()));
+  EXPECT_TRUE(nearest(*toy, d.with("far", 0.5)).empty());
+  EXPECT_EQ(toy->ended.size(), 1u);
+  EXPECT_TRUE(std::isinf(now().get("far").as_number()));
+  toy->told.reset();
+  std::vector<Vec2> h = hint(*toy);
+  ASSERT_EQ(h.size(), 1u);
+  EXPECT_TRUE(rect_contains(toy->undo_rect, h[0]));
+  // Undoing empties the history, and with it the remembered dead ends.
+  toy->history_step(true);
+  ASSERT_EQ(toy->past().size(), 0u);
+  EXPECT_EQ(hint(*toy).size(), 2u);
+  EXPECT_TRUE(toy->ended.empty());
+}
+
+TEST_F(Hints, TheMachineIsFedTheInputThenTheOperatorThenThePiece) {
+  open(stations(R"({"id": "double", "cars": [], "pieces": [2], "keys": ["×"],
+                    "tool": {"kind": "function", "examples": [[2, 4], [3, 6], [5, 10]]}})"));
+  enter("double");
+  Rect area = toy->machine_area();
+  Vec2 machine = toy->screen({area.x + area.w / 2, area.y + area.h / 2});
+  std::vector<Vec2> h = hint(*toy);
+  ASSERT_EQ(h.size(), 2u);
+  EXPECT_EQ(toy->key_at(h[0]), rule_step(*toy).at(0).as_int());
+  EXPECT_TRUE(is_variable(toy->keys().get(toy->key_at(h[0]))));
+  EXPECT_TRUE(same(h[1], machine));
+  for (int moves = 0; moves < 5 && !toy->goal_ready(); ++moves) {
+    h = hint(*toy);
+    ASSERT_EQ(h.size(), 2u) << "move " << moves;
+    drag(h[0], h[1]);
+  }
+  EXPECT_TRUE(toy->tool_ok());
+}
+
+TEST_F(Hints, AToolWhoseResultsAreNotAllNumbersGetsNoMachineHint) {
+  open(stations(R"({"id": "double", "cars": [], "pieces": [2], "keys": ["×"],
+                    "tool": {"kind": "function", "examples": [[2, 4], [3, 6]]}})"));
+  enter("double");
+  ASSERT_EQ(rule_step(*toy).size(), 1u);
+  toy->session->tool_results = Value::list({Value(2), Value()});
+  EXPECT_EQ(rule_step(*toy).size(), 0u);
+}
+
+TEST_F(Hints, TheSandboxSuggestsItsFirstDrag) {
+  open(stations(R"({"id": "train", "cars": [2], "pieces": [1, 1]})"));
+  enter("sandbox");
+  std::vector<Vec2> h = hint(*toy);
+  ASSERT_EQ(h.size(), 2u);
+  EXPECT_EQ(toy->key_at(h[0]), 1);
+  EXPECT_TRUE(same(h[1], center_of(toy->board)));
+}
+
+TEST_F(Hints, TheWorldSuggestsAnImageKeyOnALimb) {
+  open(stations(R"({"id": "train", "cars": [2], "pieces": [1, 1]})"));
+  enter("world");
+  std::vector<Vec2> h = way_on(*toy);
+  ASSERT_EQ(h.size(), 2u);
+  std::int64_t slot = toy->key_at(h[0]);
+  ASSERT_GE(slot, 0);
+  EXPECT_FALSE(Living::terms(toy->keys().get(slot)).size() == 0);
+  EXPECT_FALSE(toy->hit(h[1]).size() == 0);
+}
+
+TEST_F(Hints, ASimulatedGestureLeavesTheViewAndTheAdmissionAsTheyWere) {
+  open(stations(R"({"id": "five", "cars": [5], "pieces": [2, 3]})"));
+  enter("five");
+  Vec2 two = center_of(rect_of(root_of(2))), three = center_of(rect_of(root_of(3)));
+  Value body = toy->hit(two);
+  std::string before = Admission::state_bytes(toy->model(), toy->keys());
+  std::optional<Model> made =
+      after(*toy, Value::map({{"entry", body}, {"pos", toy->model().root(root_of(2)).get("pos")}}),
+            root_of(2), two, three);
+  ASSERT_TRUE(made);
+  // The joined 5 wants only its drop into the bay.
+  EXPECT_DOUBLE_EQ(missing(*toy, *made).get("far").as_number(), 1.0);
+  EXPECT_EQ(Admission::state_bytes(toy->model(), toy->keys()), before);
+  EXPECT_EQ(toy->grab.size(), 0u);
+  EXPECT_EQ(toy->selected, 0);
+  EXPECT_FALSE(toy->session->admission.ready());
 }
 
 }  // namespace

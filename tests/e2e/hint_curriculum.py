@@ -1,0 +1,93 @@
+#!/usr/bin/env python3
+"""Follows the hint alone through every station without a tool, through the driver.
+
+For each station of assets/stations.json that has no `tool`: enter it fresh, then up to
+twenty times read the hint (waiting out the twenty-second pause where the station makes
+the player wait), drag from its first point to its second or tap its one point, until the
+goal is met. A station with `carry` shows no move hints at all: there the test checks that
+its fresh start shows none. Usage: hint_curriculum.py TABRILO STATIONS_JSON
+"""
+import json
+import subprocess
+import sys
+import tempfile
+
+MOVES = 20
+STUCK = 20.0
+
+
+class Driver:
+    def __init__(self, exe, data_dir):
+        self.proc = subprocess.Popen([exe, "--headless", "--data-dir", data_dir],
+                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+
+    def send(self, command):
+        self.proc.stdin.write(json.dumps(command) + "\n")
+        self.proc.stdin.flush()
+        answer = json.loads(self.proc.stdout.readline())
+        if not answer.get("ok"):
+            raise RuntimeError(f"{command} answered {answer}")
+        return answer
+
+    def close(self):
+        self.proc.stdin.write(json.dumps({"do": "quit"}) + "\n")
+        self.proc.stdin.flush()
+        self.proc.wait(timeout=60)
+
+
+def hint_now(driver):
+    state = driver.send({"do": "state"})
+    if state["goal_ready"] or state["hint"]:
+        return state
+    driver.send({"do": "wait", "seconds": STUCK + 0.2})
+    return driver.send({"do": "state"})
+
+
+def follow(driver, station):
+    """None when the hint reached the goal, else what went wrong."""
+    driver.send({"do": "tap", "at": {"button": "challenges"}})
+    driver.send({"do": "tap", "at": {"button": station["id"]}})
+    state = driver.send({"do": "state"})
+    if state["mode"] != station["id"]:
+        return f"could not enter it (mode {state['mode']})"
+    for move in range(MOVES + 1):
+        state = hint_now(driver)
+        if state["goal_ready"]:
+            return None
+        if move == MOVES:
+            break
+        points = state["hint"]
+        if len(points) == 2:
+            driver.send({"do": "drag", "from": points[0], "to": points[1], "steps": 8})
+        elif len(points) == 1:
+            driver.send({"do": "tap", "at": points[0]})
+        else:
+            return f"no hint after {move} moves (roots {[r['label'] for r in state['roots']]})"
+    return f"goal not met after {MOVES} moves"
+
+
+def main():
+    exe, stations_path = sys.argv[1], sys.argv[2]
+    with open(stations_path, encoding="utf-8") as f:
+        worlds = json.load(f)["worlds"]
+    failures = []
+    with tempfile.TemporaryDirectory() as tmp:
+        driver = Driver(exe, tmp)
+        try:
+            for world in worlds:
+                for station in world["stations"]:
+                    if "tool" in station:
+                        continue
+                    problem = follow(driver, station)
+                    print(f"{station['id']}: {problem or 'reached the goal'}")
+                    if problem:
+                        failures.append(f"{station['id']}: {problem}")
+        finally:
+            driver.close()
+    if failures:
+        print("FAIL: " + "; ".join(failures), file=sys.stderr)
+        sys.exit(1)
+
+
+if __name__ == "__main__":
+    main()
