@@ -405,10 +405,10 @@ void world_icon(Toy& v, Drawing& d, Rect r, std::string_view kind) {
   Vec2 c = center_of(r);
   Canvas& canvas = d.canvas;
   if (kind == "join" || kind == "split") {
-    double gap = kind == "join" ? 0.04 * s : 0.5 * s;
+    double gap = kind == "join" ? 0.08 * s : 0.5 * s;
     tile(canvas, {c.x - gap / 2 - s, c.y - s / 2, s, s}, LEFT_BLOCK);
     tile(canvas, {c.x + gap / 2, c.y - s / 2, s, s}, RIGHT_BLOCK);
-    if (kind == "join") seam(d, c, 0.34 * s, false, "+");
+    if (kind == "join") seam(d, c, 0.45 * s, false, "+");
   } else if (code_points(kind) == 2) {
     auto [first, second] = split_first(kind);
     seam(d, {c.x - 0.55 * s, c.y}, s, false, first);
@@ -426,9 +426,9 @@ void world_icon(Toy& v, Drawing& d, Rect r, std::string_view kind) {
     v.materials.draw(canvas, square_at({c.x + 0.55 * s, c.y}, 1.1 * s),
                      Value::map({{"asset", "carriage"}}), 0.5, 0);
   } else if (kind == "?") {
-    variable_block(d, {c.x - 0.1 * s - s, c.y - s / 2, s, s});
-    variable_block(d, {c.x + 0.1 * s, c.y - s / 2, s, s});
-    seam(d, c, 0.34 * s, false, "+");
+    variable_block(d, {c.x - 0.15 * s - s, c.y - s / 2, s, s});
+    variable_block(d, {c.x + 0.15 * s, c.y - s / 2, s, s});
+    seam(d, c, 0.45 * s, false, "+");
   } else {
     seam(d, c, 1.6 * s, false, kind);
   }

@@ -487,23 +487,25 @@ void draw_group_result(Toy& v, Drawing& d, const Value& result, bool active) {
   bool arriving = !v.preview_model &&
                   std::find(v.arrivals.begin(), v.arrivals.end(), root) != v.arrivals.end() &&
                   v.arrival > 0;
-  if (arriving) {
-    double t = std::clamp(1 - v.arrival / ARRIVAL, 0.0, 1.0);
-    Vec2 mid = center_of(sq);
-    double w = sq.w;
-    Color pig = pigment(d.model, node);
-    for (int k = 0; k < 10; ++k) {
-      double a = 0.3 + k * 36.0 * PI / 180;
-      double dist = (0.45 + 1.3 * t) * w, s = 0.16 * (1 - t) * w;
-      Vec2 p{mid.x + dist * std::cos(a), mid.y + dist * std::sin(a)};
-      if (s > 0.2) d.canvas.fill_rect(square_at(p, s), with_alpha(pig, pig.a * (1 - t)));
-    }
-    d.canvas.draw_arc(mid, (0.62 + 0.6 * t) * w, 0, 2 * PI, with_alpha(GLOW, 1 - t), 3);
-    result_glow(v, d, grown(sq, 0.08 * w), with_alpha(GLOW, 0.35 * (1 - t)));
-    double swell = 1 + 0.6 * std::sin(PI * std::min(1.0, 1.7 * t));
-    sq = square_at(mid, w * swell);
+  if (!arriving) {
+    face(d, sq, node, 0, false);
+    return;
   }
-  face(d, sq, node, 0, false);
+  // The burst flies over the swelling square, so that it shows from its first frame.
+  double t = std::clamp(1 - v.arrival / ARRIVAL, 0.0, 1.0);
+  Vec2 mid = center_of(sq);
+  double w = sq.w;
+  result_glow(v, d, grown(sq, 0.08 * w), with_alpha(GLOW, 0.35 * (1 - t)));
+  double swell = 1 + 0.6 * std::sin(PI * std::min(1.0, 1.7 * t));
+  face(d, square_at(mid, w * swell), node, 0, false);
+  Color pig = pigment(d.model, node);
+  for (int k = 0; k < 10; ++k) {
+    double a = 0.3 + k * 36.0 * PI / 180;
+    double dist = (0.45 + 1.3 * t) * w, s = 0.16 * (1 - t) * w;
+    Vec2 p{mid.x + dist * std::cos(a), mid.y + dist * std::sin(a)};
+    if (s > 0.2) d.canvas.fill_rect(square_at(p, s), with_alpha(pig, pig.a * (1 - t)));
+  }
+  d.canvas.draw_arc(mid, (0.62 + 0.6 * t) * w, 0, 2 * PI, with_alpha(GLOW, 1 - t), 3);
 }
 
 }  // namespace tabrilo

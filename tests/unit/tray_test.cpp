@@ -182,5 +182,31 @@ TEST(TrayOverlays, TheFirstMovesOfOnePlusOneShowOnlyUntilAKeyIsKept) {
   EXPECT_EQ(dashes(), 0);
 }
 
+TEST(GroupResult, ANewResultBurstsOutOfTheValuePanelThenSettles) {
+  Game g;
+  g.enter("addition");
+  Vec2 from = g->screen({-1.5, 0}), to = g->screen({0.5, 0});
+  g->pointing(PointerPhase::down, MOUSE_ID, from);
+  for (int i = 1; i <= 8; ++i)
+    g->pointing(PointerPhase::move, MOUSE_ID,
+                {from.x + (to.x - from.x) * i / 8, from.y + (to.y - from.y) * i / 8});
+  g->pointing(PointerPhase::up, MOUSE_ID, to);
+  Value results = g->group_results();
+  ASSERT_EQ(results.size(), 1u);
+  const std::int64_t root = results.at(0).get("root").as_int();
+  auto sparks = [&] {
+    return count(g.draw(), [](const DrawCall& c) { return c.op == "fill_rect" && c.rect.w < 40; });
+  };
+  g->arrivals = {root};
+  g->arrival = 0.5 * ARRIVAL;
+  EXPECT_EQ(sparks(), 10);
+  g->arrival = 0;
+  EXPECT_EQ(sparks(), 0);
+  // A previewed outcome takes the panels: no burst under it.
+  g->arrival = 0.5 * ARRIVAL;
+  g->preview_model = g->model();
+  EXPECT_EQ(sparks(), 0);
+}
+
 }  // namespace
 }  // namespace tabrilo
