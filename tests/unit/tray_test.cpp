@@ -67,7 +67,6 @@ TEST(TraySlots, TheSlotAPreviewKeepsIntoIsLitAndShowsTheKeptKey) {
 TEST(TrayIcons, EachKindOfKeyHasItsIcon) {
   Game g;
   g.enter("sandbox");
-  Counter counter{500};
   const Value block = Value::map({{"id", 1}});
   const Value turn = Value::map({{"id", 2}, {"rotate", 1}});
   struct Case {
