@@ -53,8 +53,10 @@ TEST(ShippedContentTest, LoadsWorldsInOrder) {
   const LoadedContent& loaded = shipped();
   ASSERT_TRUE(loaded.ok()) << loaded.error;
   const Content& c = loaded.content;
-  EXPECT_GE(c.worlds.size(), 3u);
-  EXPECT_GE(c.station_order.size(), 12u);
+  EXPECT_GE(c.worlds.size(), 6u);
+  EXPECT_GE(c.station_order.size(), 40u);
+  for (const Value& world : c.worlds.items())
+    EXPECT_GE(world.get("stations").size(), 5u) << world.get("icon").as_string();
   EXPECT_EQ(c.stations.size(), c.station_order.size());
 
   std::size_t i = 0;
@@ -62,6 +64,11 @@ TEST(ShippedContentTest, LoadsWorldsInOrder) {
     for (const Value& station : world.get("stations").items())
       EXPECT_EQ(c.station_order.at(i++), station.get("id"));
   EXPECT_EQ(c.station_order.at(0), "train");
+  std::vector<std::string> icons;
+  for (const Value& world : c.worlds.items())
+    icons.emplace_back(world.get("icon").as_string());
+  std::sort(icons.begin(), icons.end());
+  EXPECT_EQ(std::unique(icons.begin(), icons.end()), icons.end()) << "one idea to a world";
 
   FileAssets assets;
   assets.files["assets/stations.json"] = asset_text("stations.json");
@@ -88,7 +95,8 @@ bool has_symbol(const Value& station, std::string_view symbol) {
 }
 
 TEST(ShippedContentTest, ExercisesEveryKindOfStation) {
-  bool numeric = false, shaped = false, carried = false, tool_kinds[3] = {};
+  bool numeric = false, shaped = false, carried = false, carry = false, payoff = false;
+  std::map<std::string, int> tool_kinds;
   bool times = false, minus = false, divide = false, motion_goal = false;
   for (const MapEntry& e : shipped().content.stations.entries()) {
     const Value& s = e.value;
@@ -97,15 +105,16 @@ TEST(ShippedContentTest, ExercisesEveryKindOfStation) {
     times = times || has_symbol(s, "\u00d7");
     minus = minus || has_symbol(s, "\u2212");
     divide = divide || has_symbol(s, "\u00f7");
-    std::string_view kind = s.get("tool").get("kind").as_string();
-    tool_kinds[0] = tool_kinds[0] || kind == "function";
-    tool_kinds[1] = tool_kinds[1] || kind == "turn";
-    tool_kinds[2] = tool_kinds[2] || kind == "motion";
+    if (s.has("tool")) ++tool_kinds[std::string(s.get("tool").get("kind").as_string())];
+    carry = carry || s.get("carry").as_bool(false);
+    payoff = payoff || s.get("payoff").as_bool(false);
     motion_goal = motion_goal || s.get("goal").get("moving").as_number() >= 1;
   }
   EXPECT_TRUE(numeric && shaped && carried);
   EXPECT_TRUE(times && minus && divide);
-  EXPECT_TRUE(tool_kinds[0] && tool_kinds[1] && tool_kinds[2]);
+  for (const char* kind : {"function", "generator", "turn", "motion"})
+    EXPECT_GE(tool_kinds[kind], 2) << kind;
+  EXPECT_TRUE(carry && payoff);
   EXPECT_TRUE(motion_goal);
 }
 
@@ -204,6 +213,29 @@ bool fillable(const Value& cars, std::size_t car, const Numbers& loose, std::vec
   return false;
 }
 
+// Whether the numeric cars can be filled by taking the pieces apart: in a station whose
+// only law is "+", every value, carriage and chain not needed by a shaped car unfolds into
+// unit blocks that can be cut off one by one into the bays.
+bool taken_apart(const Value& station) {
+  for (const Value& k : station.get("keys").items())
+    if (k.as_string() != "+") return false;
+  std::int64_t wanted = 0, held = 0;
+  std::size_t shaped_cars = 0, chains = 0;
+  for (const Value& car : station.get("cars").items()) {
+    if (car.is_number())
+      wanted += static_cast<std::int64_t>(car.as_number());
+    else
+      ++shaped_cars;
+  }
+  for (const Value& p : station.get("pieces").items()) {
+    if (p.is_number()) held += static_cast<std::int64_t>(p.as_number());
+    if (p.is_list()) held += static_cast<std::int64_t>(p.at(0).as_number());
+    if (p.is_map() && p.has("shape") && ++chains > shaped_cars)
+      held += static_cast<std::int64_t>(p.get("shape").size());
+  }
+  return held >= wanted;
+}
+
 // The cells of a shaped piece as built on the board, after `turns` quarter turns.
 Value piece_cells(const Value& piece, std::int64_t turns) {
   Counter counter{1};
@@ -233,7 +265,8 @@ TEST(ShippedStationsTest, EveryTrainCanBeFilledFromItsPieces) {
       if (p.is_map() && p.has("shape")) shaped_pieces.push_back(p);
     }
     std::vector<bool> used(loose.size(), false);
-    EXPECT_TRUE(fillable(s.get("cars"), 0, loose, used, carriages, symbols)) << id;
+    EXPECT_TRUE(fillable(s.get("cars"), 0, loose, used, carriages, symbols) || taken_apart(s))
+        << id;
 
     // A shaped car takes a shaped piece as it is, or turned when the station gives "↻".
     std::int64_t turns = has_symbol(s, "\u21bb") ? 4 : 1;
@@ -258,13 +291,20 @@ TEST(ShippedStationsTest, EveryTrainCanBeFilledFromItsPieces) {
 }
 
 // The tokens that solve each tool station, as the player drops them in the machine: "x"
-// the variable key, a symbol its palette key, a number a piece of that value, "moving" a
-// piece set moving by the record key.
+// the variable key, a symbol its palette key, a number a piece of that value, "carriage"
+// the piece painted as a carriage, "moving" a piece set moving by the record key, "motion"
+// the motion key that recording leaves in the tray.
 const std::map<std::string, std::vector<Value>>& solutions() {
   static const std::map<std::string, std::vector<Value>> table = {
-      {"double", {"x", "\u00d7", 2}}, {"step", {"x", "\u00d7", 2, "+", 1}},
-      {"quarter", {"\u21bb"}},        {"half", {"\u21bb", "\u21bb"}},
+      {"double", {"x", "\u00d7", 2}},
+      {"more", {"x", "+", 3}},
+      {"step", {"x", "\u00d7", 2, "+", 1}},
+      {"copies", {"carriage", "\u00d7", "x"}},
+      {"fleet", {"carriage", "\u00d7", "x", "+", "carriage"}},
+      {"quarter", {"\u21bb"}},
+      {"flip", {"\u21bb", "\u21bb"}},
       {"wiggle", {"moving"}},
+      {"sway", {"motion"}},
   };
   return table;
 }
@@ -288,6 +328,24 @@ TEST(ShippedStationsTest, EveryToolStationHasADefinitionThatPassesItsTest) {
         for (const Value& p : s.get("pieces").items()) piece = piece || p == t;
         EXPECT_TRUE(piece) << id << ": no piece of " << t.as_int();
         tokens.push(value_node(Relation::rational(t.as_int()), counter));
+        continue;
+      }
+      if (t == "carriage") {
+        bool piece = false;
+        for (const Value& p : s.get("pieces").items())
+          if (p.is_map() && p.get("paint") == "carriage") {
+            tokens.push(built_items(laid_out(Value::list({p}), 0.1), counter).at(0).get("node"));
+            piece = true;
+            break;
+          }
+        EXPECT_TRUE(piece) << id << ": no carriage piece";
+        continue;
+      }
+      if (t == "motion") {
+        EXPECT_TRUE(has_symbol(s, "\u25cf")) << id;
+        Value path = Value::list({Value::list({0.0, 0.0}), Value::list({0.8, 0.0})});
+        tokens.push(Value::map(
+            {{"id", counter.next++}, {"motion", Value::map({{"path", path}, {"period", 1.0}})}}));
         continue;
       }
       if (t == "moving") {
