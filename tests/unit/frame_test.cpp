@@ -117,6 +117,35 @@ TEST(Frame, ARemovalPreviewWashesTheRootRed) {
   EXPECT_GE(washes, 1);
 }
 
+TEST(Frame, APieceInACarriageBayIsDrawnAsTheCarriageAndLeavesWithTheTrain) {
+  Game g;
+  g.enter(g->station_order().at(0).as_string());
+  Value bay;
+  for (const Value& goal : g->train_goal().items())
+    if (goal.get("asset").as_string() == "carriage" && !goal.has("shape")) bay = goal;
+  ASSERT_TRUE(bay.size() > 0) << "the first station has a carriage bay";
+  // A closed construction of the wanted quantity standing on the bay.
+  Model& m = g->session->model;
+  Counter c{m.next_id};
+  Value piece = value_node(Relation::rational(bay.get("quantity").as_int()), c);
+  m.next_id = c.next;
+  m.roots = Value::list({Value::map({{"node", piece}, {"pos", bay.get("pos")}})});
+  m.folded.set(piece.get("id").as_int(), Value(true));
+  g->refresh();
+  ASSERT_TRUE(g->goal_occupant(bay).size() > 0);
+  Vec2 at = g->screen(bay.get("pos").as_vec2());
+  Rect spot_rect = {at.x - 2, at.y - 2, 4, 4};
+  auto carriages = [&] {
+    return count(inside(g.draw(), spot_rect), [](const DrawCall& c) {
+      return texture_is("carriage.svg")(c) && c.color.a > 0.9;
+    });
+  };
+  EXPECT_EQ(carriages(), 1);
+  EXPECT_EQ(count(inside(g.draw(), spot_rect), texture_is("block.png")), 0);
+  g->departure = 1.0;  // half way: the car has moved on to the right
+  EXPECT_EQ(carriages(), 0);
+}
+
 TEST(Frame, RootsLeftOutOfTheTable) {
   Game g;
   g.enter("addition");
