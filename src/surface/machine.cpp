@@ -60,14 +60,17 @@ void turn_icon(Drawing& d, Rect r, const Value& cells) {
 void carriages_icon(Drawing& d, Rect r, std::int64_t count) {
   count = std::clamp<std::int64_t>(count, 0, MOST_CARRIAGES);
   if (count == 0) return;
-  const double step = 0.55;  // of a carriage's side
+  // Steps between neighbours, of a carriage's side: the picture's body fills only the
+  // lower part of its square, so rows may overlap less than cars in a row do.
+  const double step = 0.55, row_step = 0.62;
   std::int64_t cols = std::min<std::int64_t>(count, 3), rows = (count + 2) / 3;
-  double side = std::min(r.w / (1 + step * double(cols - 1)), r.h / (1 + step * double(rows - 1)));
-  double w = side * (1 + step * double(cols - 1)), h = side * (1 + step * double(rows - 1));
+  double side =
+      std::min(r.w / (1 + step * double(cols - 1)), r.h / (1 + row_step * double(rows - 1)));
+  double w = side * (1 + step * double(cols - 1)), h = side * (1 + row_step * double(rows - 1));
   Vec2 corner{r.x + (r.w - w) / 2, r.y + (r.h - h) / 2};
   Value carriage = Value::map({{"asset", "carriage"}});
   for (std::int64_t i = 0; i < count; ++i) {
-    Rect car = {corner.x + double(i % 3) * step * side, corner.y + double(i / 3) * step * side,
+    Rect car = {corner.x + double(i % 3) * step * side, corner.y + double(i / 3) * row_step * side,
                 side, side};
     d.materials.draw(d.canvas, car, carriage, 0, 0);
   }

@@ -1,4 +1,4 @@
-// The goals drawn on the table over a real session and the shipped stations, with a fake
+// The goals drawn on the table over a real session and stations of our own, with a fake
 // clock: the rail and the bays (open, wrong, filled; quantity and shaped), the train
 // leaving the board, the testing machine's rows, verdicts and token strip, example
 // pictures, the motion goal's lanes; and a few Cairo pixels of the bays.
@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "platform/cairo/cairo_canvas.h"
@@ -16,6 +18,7 @@
 #include "platform/headless/memory_storage.h"
 #include "platform/headless/recording_canvas.h"
 #include "platform/native/native_assets.h"
+#include "session/content.h"
 #include "surface/render.h"
 #include "surface/toy.h"
 
@@ -27,6 +30,21 @@ constexpr std::string_view ENGINE = "assets/materials/engine.svg";
 constexpr std::string_view CARGO = "assets/materials/cargo.svg";
 constexpr std::string_view BLOCK = "materials/block.png";
 constexpr std::string_view RAIL = "materials/track.png";
+
+// The stations these tests draw, kept here so that the shipped curriculum may change.
+constexpr std::string_view STATIONS = R"({"worlds": [{"icon": "cargo", "stations": [
+  {"id": "train", "cars": [2], "pieces": [1, 1]},
+  {"id": "corner", "cars": [{"shape": [[0, 0], [0, 1], [1, 1]]}],
+   "pieces": [{"shape": [[1, 1], [0, 1], [0, 0]]}]},
+  {"id": "double", "cars": [], "pieces": [2], "keys": ["×"],
+   "tool": {"kind": "function", "examples": [[2, 4], [3, 6], [5, 10]]}},
+  {"id": "hop", "cars": [1], "pieces": [{"shape": [[0, 0], [1, 0]]}, 1], "keys": ["●"],
+   "goal": {"moving": 1}},
+  {"id": "parade", "cars": [2], "pieces": [{"shape": [[0, 0], [1, 0], [2, 0]]},
+   {"shape": [[0, 0], [0, 1]]}, 2], "keys": ["●", "■"], "goal": {"moving": 2}},
+  {"id": "sway", "cars": [], "pieces": [{"shape": [[0, 0], [1, 0]]}], "keys": ["●"],
+   "goal": {"moving": 1, "relative": true}}
+]}]})";
 
 struct Game {
   FakeClock clock;
@@ -45,9 +63,11 @@ struct Game {
     platform.clipboard = &clipboard;
     platform.headless = true;
     platform.log = [](std::string_view) {};
-    ToyStart start = make_toy(platform, caches);
-    EXPECT_TRUE(start.ok()) << start.error;
-    toy = std::move(start.toy);
+    std::ifstream world(std::string(TABRILO_ASSET_DIR) + "/world.json");
+    std::string world_text((std::istreambuf_iterator<char>(world)), {});
+    LoadedContent loaded = read_content(STATIONS, world_text);
+    EXPECT_TRUE(loaded.ok()) << loaded.error;
+    toy = std::make_unique<Toy>(platform, loaded.content, caches);
     toy->resize({1300, 800});
     toy->ready();
     toy->session->enter(mode);
@@ -511,6 +531,29 @@ TEST(GoalsMotion, EachLaneTakesItsOwnPiece) {
   EXPECT_EQ(c.count("draw_polyline"), 2u);
   // Three cells of the bar and two of the column, three poses each.
   EXPECT_EQ(textures(c, BLOCK).size(), (3u + 2u) * 3u);
+
+  // A goal (a shared challenge's, say) asking for a million moving pieces still draws in
+  // a moment: a dozen lanes at most, the last piece repeated.
+  Session& s = *g.view().session;
+  Value station = s.stations.get("parade");
+  station.set("goal", Value::map({{"moving", 1000000}}));
+  s.stations.set("parade", station);
+  EXPECT_EQ(g.record(draw_motion_goal).count("draw_polyline"), 12u);
+}
+
+// "sway": a relative goal: the hopping piece moves inside itself too.
+TEST(GoalsMotion, ARelativeGoalsPieceBobsItsFirstCellTwiceAHop) {
+  auto lift = [](int frames) {
+    Game g("sway");
+    for (int i = 0; i < frames; ++i) g.clock.advance_frame();
+    std::vector<DrawCall> blocks = textures(g.record(draw_motion_goal), BLOCK);
+    // The opaque pose: the last two cells; its first cell stands above its second by...
+    return (blocks.at(5).rect.y - blocks.at(4).rect.y) / blocks.at(5).rect.h;
+  };
+  EXPECT_NEAR(lift(0), 0, 0.05);
+  EXPECT_NEAR(lift(21), 0.5, 0.05);  // a quarter hop: half a cell
+  EXPECT_NEAR(lift(42), 0, 0.05);    // half a hop: level again
+  EXPECT_NEAR(lift(63), 0.5, 0.05);  // and up once more
 }
 
 // ---- pixels ------------------------------------------------------------------------
