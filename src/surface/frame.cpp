@@ -64,31 +64,48 @@ void top_bar(Toy& v, Drawing& d) {
   history_icon(d.canvas, d.styles, v.undo_rect, true, v.past().size() > 0);
   history_icon(d.canvas, d.styles, v.redo_rect, false, v.future().size() > 0);
   if (v.screen_mode() != "sandbox") labelled(d, v.reset_rect, "\u21bb", PAPER);
-  if (v.save_failed()) {
-    Rect strip = information_strip(v);
-    double fs = std::clamp(0.6 * strip.h, 16.0, 40.0);
-    centered(d.canvas, {strip.x + 4, strip.y, fs * 0.8, strip.h}, "!", fs, WARNING);
-  }
 }
 
-// Where the next button stands when it is offered: the strip less the "!" of a failed save.
-Rect next_button(const Toy& v) {
+// The "!" of a failed save at the information strip's left end, over whatever shares it.
+void save_mark(Toy& v, Drawing& d) {
+  if (!v.save_failed()) return;
+  Rect strip = information_strip(v);
+  double fs = std::clamp(0.6 * strip.h, 16.0, 40.0);
+  centered(d.canvas, {strip.x + 4, strip.y, fs * 0.8, strip.h}, "!", fs, WARNING);
+}
+
+// The discovery strip has no band of its own above the table and shares the top bar.
+bool strip_in_bar(const Toy& v) { return v.board.y - (v.home_rect.y + v.home_rect.h + 4) < 26; }
+
+// The right end of the next button, where its label stands when the discovery strip
+// shares the button.
+Rect next_label(const Toy& v) {
   Rect r = v.next_rect;
   double w = std::min(r.w, std::max(3 * v.target, 180.0));
   return {r.x + r.w - w, r.y, w, r.h};
+}
+
+// The next button fills `next_rect`, which is what a press on it hits.
+void next_button(Toy& v, Drawing& d, Color fill) {
+  Rect r = v.next_rect;
+  if (!has_area(r)) return;
+  box(d.canvas, d.styles, r, fill, 9, EDGE);
+  bool shared = v.screen_mode() == "addition" && strip_in_bar(v);
+  Rect at = shared ? next_label(v) : r;
+  centered(d.canvas, at, "\u2713  \u2192", std::clamp(0.42 * r.h, 14.0, 30.0));
 }
 
 void discovery_strip(Toy& v, Drawing& d) {
   std::vector<bool> found = found_tokens(v);
   double band_top = v.home_rect.y + v.home_rect.h + 4, band = v.board.y - band_top;
   Rect strip;
-  if (band >= 26) {
+  if (!strip_in_bar(v)) {
     double h = std::min(40.0, band);
     strip = {v.board.x, band_top + (band - h) / 2, v.board.w, h};
   } else {
     strip = information_strip(v);
     if (v.save_failed()) strip = {strip.x + 40, strip.y, std::max(0.0, strip.w - 40), strip.h};
-    if (v.solved().has("addition")) strip.w = std::max(0.0, next_button(v).x - strip.x - 4);
+    if (v.solved().has("addition")) strip.w = std::max(0.0, next_label(v).x - strip.x - 4);
     strip = grown(strip, -6);
   }
   double count = double(DISCOVERIES.size());
@@ -337,10 +354,11 @@ void draw_frame(Toy& v, Canvas& canvas) {
   top_bar(v, d);
   const std::string& mode = v.screen_mode();
   if (mode == "addition") {
-    if (v.solved().has("addition")) labelled(d, next_button(v), "\u2713  \u2192", NEXT_FILL);
+    if (v.solved().has("addition")) next_button(v, d, NEXT_FILL);
     discovery_strip(v, d);
   }
-  if (v.is_station() && v.goal_ready()) labelled(d, next_button(v), "\u2713  \u2192", SUCCESS);
+  if (v.is_station() && v.goal_ready()) next_button(v, d, SUCCESS);
+  save_mark(v, d);
   table(v, d);
 
   // The table shows the committed model; the outcome comes back for the dock.
