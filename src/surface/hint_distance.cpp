@@ -22,8 +22,8 @@ namespace {
 
 constexpr double INF = std::numeric_limits<double>::infinity();
 
-Value record(double far, const Value& way, const Value& free, const Value& loose,
-             const Value& held, bool over) {
+Value record(double far, const Value& way, const Value& free, const Value& loose, const Value& held,
+             bool over) {
   return Value::map({{"far", far},
                      {"way", way},
                      {"free", free},
@@ -67,9 +67,9 @@ std::uint64_t standing(Toy& view, Model& m) {
       Vec2 at = g.get("pos").as_vec2();
       near = near || std::hypot(at.x - pos.x, at.y - pos.y) <= 0.3;
     }
-    renderings.push_back(serialize(Value::list(
-        {measured, shape_cells(node), Value(exposure_closed(node_id(node), m.folded, false)),
-         Value(near)})));
+    renderings.push_back(serialize(
+        Value::list({measured, shape_cells(node),
+                     Value(exposure_closed(node_id(node), m.folded, false)), Value(near)})));
   }
   std::sort(renderings.begin(), renderings.end());
   Value sorted = Value::list();

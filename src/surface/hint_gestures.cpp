@@ -80,8 +80,7 @@ std::optional<std::pair<Value, Value>> named_pair(const Value& now) {
 
 }  // namespace
 
-std::optional<Model> after(Toy& view, const Value& subject, std::int64_t root, Vec2 from,
-                           Vec2 to) {
+std::optional<Model> after(Toy& view, const Value& subject, std::int64_t root, Vec2 from, Vec2 to) {
   Value saved_grab = view.grab;
   std::int64_t saved_selected = view.selected;
   Value g = subject;
@@ -136,7 +135,9 @@ std::vector<Vec2> nearest(Toy& view, const Value& now) {
       places.push_back({c, worth, view.selected});
       Grasp pull{c,
                  Value::map({{"definition", r.get("node")}, {"result_source", view.selected}}),
-                 worth, view.selected, {}};
+                 worth,
+                 view.selected,
+                 {}};
       pull.targets.push_back({c, worth, 0});
       pull.targets.insert(pull.targets.end(), bays.begin(), bays.end());
       grasps.push_back(std::move(pull));
@@ -175,7 +176,7 @@ std::vector<Vec2> nearest(Toy& view, const Value& now) {
 
     if (seam) {
       Grasp pull{*at, subject, Value::list({Value(number)}), id, {}};
-      const Vec2 offsets[] = {{0.3, 1.5}, {-0.3, 1.5}, {1.5, 0.3},
+      const Vec2 offsets[] = {{0.3, 1.5},  {-0.3, 1.5}, {1.5, 0.3},
                               {-1.5, 0.3}, {0.3, -1.5}, {-0.3, -1.5}};
       for (Vec2 o : offsets) pull.targets.push_back({plus(*at, {o.x * u, o.y * u}), worth, 0});
       grasps.push_back(std::move(pull));

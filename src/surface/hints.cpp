@@ -30,7 +30,9 @@ bool waiting(const Toy& view) {
   return double(view.platform.clock->monotonic_ms() - view.moved_at) < STUCK * 1000.0;
 }
 
-bool solved_here(const Toy& view) { return view.solved().get(std::string_view(view.screen_mode())).as_bool(); }
+bool solved_here(const Toy& view) {
+  return view.solved().get(std::string_view(view.screen_mode())).as_bool();
+}
 
 bool has_symbol(const Value& keys, std::string_view symbol) {
   for (const Value& k : keys.items())
@@ -227,7 +229,8 @@ Value rule_step(Toy& view) {
   if (law == "done") return Value::list();
   if (is_law(law) && held.size() == 0) {
     for (const MapEntry& e : view.keys().entries())
-      if (is_operator(e.value) && symbol(e.value) == law) return Value::list({Value(e.key.as_int())});
+      if (is_operator(e.value) && symbol(e.value) == law)
+        return Value::list({Value(e.key.as_int())});
     return Value::list();
   }
   const Value& last = step.at(step.size() - 1);

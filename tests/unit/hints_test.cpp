@@ -1,26 +1,26 @@
 // The hint engine: the arithmetic search and its memo, the estimate of a station's table,
 // the candidate gestures tried through the real admission, when a hint shows, the undo
 // hand after a dead end, and the machine's next token.
+#include "surface/hints.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
 #include <string>
 
+#include "living/living.h"
 #include "model/evaluation.h"
 #include "platform/headless/fake_clock.h"
 #include "platform/headless/memory_clipboard.h"
 #include "platform/headless/memory_storage.h"
 #include "platform/native/native_assets.h"
 #include "session/content.h"
-#include "surface/hints.h"
 #include "surface/layout.h"
 #include "surface/primitives.h"
 #include "surface/toy.h"
 #include "surface/ways.h"
-#include "living/living.h"
 #include "value/json.h"
-#include "platform/native/native_assets.h"
 
 namespace tabrilo {
 
@@ -159,8 +159,8 @@ class Hints : public ::testing::Test {
   std::int64_t root_of(std::int64_t n) {
     Model& m = toy->model();
     for (const Value& r : m.roots.items())
-      if (measure(m, r.get("node")) == Rational{n, 1} &&
-          r.get("pos").as_vec2().y > -1) return node_id(r.get("node"));
+      if (measure(m, r.get("node")) == Rational{n, 1} && r.get("pos").as_vec2().y > -1)
+        return node_id(r.get("node"));
     return 0;
   }
   Rect rect_of(std::int64_t root) {
@@ -174,7 +174,8 @@ class Hints : public ::testing::Test {
     for (int i = 1; i <= 8; ++i) {
       double t = i / 8.0;
       clock.advance_frame();
-      toy->pointing(PointerPhase::move, -2, {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+      toy->pointing(PointerPhase::move, -2,
+                    {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
     }
     toy->pointing(PointerPhase::up, -2, to);
   }
