@@ -88,6 +88,17 @@ TEST(ShippedContentTest, EveryStationPassesTheChallengeCheck) {
   }
 }
 
+TEST(ShippedContentTest, NoTwoStationsShareTheirCarsPiecesAndKeys) {
+  std::vector<std::pair<std::string, Value>> seen;
+  for (const MapEntry& e : shipped().content.stations.entries()) {
+    const Value& s = e.value;
+    Value offer = Value::list({s.get("cars"), s.get("pieces"), s.get("keys")});
+    for (const auto& [id, other] : seen)
+      EXPECT_NE(offer, other) << e.key.as_string() << " repeats " << id;
+    seen.emplace_back(std::string(e.key.as_string()), offer);
+  }
+}
+
 bool has_symbol(const Value& station, std::string_view symbol) {
   for (const Value& k : station.get("keys").items())
     if (k.as_string() == symbol) return true;
