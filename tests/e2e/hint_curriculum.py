@@ -32,7 +32,8 @@ class Driver:
     def close(self):
         self.proc.stdin.write(json.dumps({"do": "quit"}) + "\n")
         self.proc.stdin.flush()
-        self.proc.wait(timeout=60)
+        if self.proc.wait(timeout=60) != 0:
+            raise RuntimeError(f"the driver ended with status {self.proc.returncode}")
 
 
 def hint_now(driver):
