@@ -97,7 +97,7 @@ bool number(const Value& v) {
 }
 
 bool shape(const Value& v) {
-  if (!v.is_list() || v.size() < 1 || v.size() > CELL_LIMIT) return false;
+  if (!v.is_list() || v.size() < 1 || v.size() > SHAPE_CELL_LIMIT) return false;
   for (const Value& c : v.items())
     if (!c.is_list() || c.size() != 2 || !number(c.at(0)) || !number(c.at(1))) return false;
   return true;

@@ -31,7 +31,7 @@ inline constexpr std::size_t CAR_LIMIT = 3;              // cars of a challenge
 inline constexpr std::size_t PIECE_LIMIT = 12;           // pieces of a challenge
 inline constexpr std::size_t OFFER_LIMIT = 12;           // keys + tools of a challenge
 inline constexpr double NUMBER_LIMIT = 1000;             // numbers in a challenge: 0 to this
-inline constexpr std::size_t CELL_LIMIT = 64;            // cells of a shape: 1 to this
+inline constexpr std::size_t SHAPE_CELL_LIMIT = 64;            // cells of a shape: 1 to this
 inline constexpr std::size_t EXAMPLE_LIMIT = 6;          // examples of a tool: 1 to this
 // Coordinates of positions and motion paths, in cells; far beyond any board.
 inline constexpr double COORDINATE_LIMIT = 1e6;

@@ -274,7 +274,7 @@ Value laid_out(const Value& whole, const Value& value) {
     cells = Value::list();
     unit_cells(value, {0, 0}, cells);
   }
-  if (cells.size() == 0 || cells.size() > CELL_LIMIT) return Value::map();
+  if (cells.size() == 0 || cells.size() > PICTURE_CELL_LIMIT) return Value::map();
   double lo_x = INFINITY, lo_y = INFINITY, hi_x = -INFINITY, hi_y = -INFINITY;
   for (const Value& c : cells.items()) {
     if (c.get("invalid").as_bool()) return Value::map();

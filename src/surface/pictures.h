@@ -23,7 +23,7 @@ namespace tabrilo {
 // ---- constants ---------------------------------------------------------------------
 
 inline constexpr std::int64_t PAIR_LIMIT = 400;   // operand cell pairs of one step
-inline constexpr std::size_t CELL_LIMIT = 144;    // cells of one picture
+inline constexpr std::size_t PICTURE_CELL_LIMIT = 144;    // cells of one picture
 inline constexpr double SHADE = 0.22;             // how much a cell is darkened by default
 inline constexpr double SHARE_SHADE = 0.26;       // a share of a division but the first
 inline constexpr double FIRST_SHARE_SHADE = 0.5;  // the first share, so that it stands out

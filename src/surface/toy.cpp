@@ -104,6 +104,8 @@ void Toy::resize(Vec2 new_size) {
 }
 
 void Toy::leave() {
+  // A clipboard read still pending would call back into a view that is gone.
+  if (platform.clipboard) platform.clipboard->cancel_reads();
   leave_screen(platform.host, relay, sound, tones);
   // The other players go quiet with the view, too.
   if (celebration) celebration->stop();

@@ -506,3 +506,28 @@ TEST(ToyDraw, ThePlaceholderFrameDrawsEveryScreen) {
 
 }  // namespace
 }  // namespace tabrilo
+
+namespace tabrilo {
+namespace {
+
+// A clipboard whose reads wait, like the browser's.
+struct SlowClipboard final : Clipboard {
+  std::function<void(std::string)> pending;
+  void write(std::string_view) override {}
+  void read(std::function<void(std::string)> done) override { pending = std::move(done); }
+  void cancel_reads() override { pending = nullptr; }
+};
+
+TEST(ToyLeave, APendingClipboardReadDiesWithTheView) {
+  Game g;
+  SlowClipboard slow;
+  g.platform.clipboard = &slow;
+  ToyStart start = make_toy(g.platform, g.caches);
+  ASSERT_TRUE(start.ok()) << start.error;
+  slow.read([](std::string) {});
+  start.toy->leave();
+  EXPECT_FALSE(slow.pending) << "no callback may outlive the view";
+}
+
+}  // namespace
+}  // namespace tabrilo
