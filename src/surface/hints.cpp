@@ -113,6 +113,15 @@ std::vector<Vec2> motion_way(Toy& view, const Value& loose) {
   return {};
 }
 
+// The lowest key slot whose key passes the test, or -1.
+template <typename Test>
+std::int64_t first_slot(const Value& keys, Test test) {
+  std::int64_t found = -1;
+  for (const MapEntry& e : keys.entries())
+    if (test(e.value) && (found < 0 || e.key.as_int() < found)) found = e.key.as_int();
+  return found;
+}
+
 }  // namespace
 
 std::vector<Vec2> shown_hint(const Toy& view) {
@@ -182,9 +191,7 @@ Value rule_step(Toy& view) {
   for (const Value& r : results.items())
     if (!r.is_number()) return Value::list();
 
-  std::int64_t input = -1;
-  for (const MapEntry& e : view.keys().entries())
-    if (is_variable(e.value) && (input < 0 || e.key.as_int() < input)) input = e.key.as_int();
+  const std::int64_t input = first_slot(view.keys(), [](const Value& k) { return is_variable(k); });
   if (input < 0) return Value::list();
 
   const Value& examples = tool.get("examples");
@@ -228,10 +235,9 @@ Value rule_step(Toy& view) {
   std::string_view law = step.at(0).as_string();
   if (law == "done") return Value::list();
   if (is_law(law) && held.size() == 0) {
-    for (const MapEntry& e : view.keys().entries())
-      if (is_operator(e.value) && symbol(e.value) == law)
-        return Value::list({Value(e.key.as_int())});
-    return Value::list();
+    std::int64_t slot =
+        first_slot(view.keys(), [&](const Value& k) { return is_operator(k) && symbol(k) == law; });
+    return slot < 0 ? Value::list() : Value::list({Value(slot)});
   }
   const Value& last = step.at(step.size() - 1);
   for (const auto& s : supplies)
