@@ -65,8 +65,7 @@ TEST(ShippedContentTest, LoadsWorldsInOrder) {
       EXPECT_EQ(c.station_order.at(i++), station.get("id"));
   EXPECT_EQ(c.station_order.at(0), "train");
   std::vector<std::string> icons;
-  for (const Value& world : c.worlds.items())
-    icons.emplace_back(world.get("icon").as_string());
+  for (const Value& world : c.worlds.items()) icons.emplace_back(world.get("icon").as_string());
   std::sort(icons.begin(), icons.end());
   EXPECT_EQ(std::unique(icons.begin(), icons.end()), icons.end()) << "one idea to a world";
 
