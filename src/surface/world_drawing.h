@@ -3,10 +3,13 @@
 // count a thing's blocks and a limb's twins.
 //
 // The frame calls `draw_living` for the table and the tray calls `draw_facts` and
-// `draw_thing`; each reads the view and draws through the frame's drawing record.
+// `draw_thing`; each reads the view and draws through the frame's drawing record. Eyes
+// blink on the view's monotonic clock and look toward the view's `pointer`.
 //
-// Sections: the table · things · the facts panels.
+// Sections: blocks · the table · things · the facts panels.
 #pragma once
+
+#include <cstdint>
 
 #include "value/value.h"
 
@@ -15,19 +18,46 @@ namespace tabrilo {
 class Toy;
 struct Drawing;
 
+// ---- blocks ------------------------------------------------------------------------
+
+// A world block's colour when it has none.
+inline constexpr Color WORLD_BLOCK = {0x7e / 255.0, 0xcb / 255.0, 0xe0 / 255.0, 1};
+// Each eye is shut for EYE_SHUT seconds every EYE_BLINK seconds.
+inline constexpr double EYE_BLINK = 4.2;
+inline constexpr double EYE_SHUT = 0.13;
+
+// The block of a standing-block entry {`node`, `within`} with the tints of its enclosing
+// nodes (outermost first) and then its own applied to its colour; the block itself when
+// nothing carries a tint.
+Value shown(const Value& g);
+// Whether the eye of the block of this id is shut `seconds` after start.
+bool eye_shut(double seconds, std::int64_t id);
+// One world block `n` in `r` (screen pixels), lightened when `light`; an eye when its
+// surface is the asset "eye", blinking in the world and looking toward the pointer.
+void block_face(Toy& view, Drawing& d, Rect r, const Value& n, bool light = false);
+
 // ---- the table ---------------------------------------------------------------------
 
-// The world's table: sky, ground and every standing block, the looked-at limb's twins lit.
+// The twin number of the looked-at limb (`looked_at`), 0 when no limb or no twin.
+std::int64_t looked_twin(const Value& looked);
+// Whether the block of a standing-block entry, or a node enclosing it, carries `twin`.
+bool carries_twin(const Value& g, std::int64_t twin);
+// The world's table: sky, ground and every standing block, the looked-at limb's twins lit
+// while no gesture runs.
 void draw_living(Toy& view, Drawing& d);
 
 // ---- things ------------------------------------------------------------------------
 
-// A thing or limb `n` fitted into `r`, block by block.
+// A thing or limb `n` fitted into `r`, block by block, centred.
 void draw_thing(Toy& view, Drawing& d, Rect r, const Value& n);
 
 // ---- the facts panels --------------------------------------------------------------
 
-// The three panels of the world mode: the looked-at thing and limb, and their counts.
+// How many distinct nodes among the standing blocks and their enclosing nodes carry
+// `twin`: the copies of a limb. 0 for the twin number 0.
+std::int64_t copies(const Value& standing, std::int64_t twin);
+// The three panels of the world mode: the looked-at thing and limb, and with `counted`
+// their blocks and the limb's copies.
 void draw_facts(Toy& view, Drawing& d);
 
 }  // namespace tabrilo
