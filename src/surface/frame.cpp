@@ -331,6 +331,8 @@ void variable_block(Drawing& d, Rect r) {
 
 // ---- the frame ---------------------------------------------------------------------
 
+void Toy::draw(Canvas& canvas) { draw_frame(*this, canvas); }
+
 void draw_frame(Toy& v, Canvas& canvas) {
   v.dirty = false;
   canvas.fill_rect({0, 0, v.size.x, v.size.y}, TABLE);

@@ -272,7 +272,7 @@ class Toy final : public View {
   // The selected thing, and the selected limb when the selection lies in one.
   Value looked_at() const;
 
-  // ---- the View surface (toy.cpp, motion.cpp, frame_placeholder.cpp, driver_state.cpp) --
+  // ---- the View surface (toy.cpp, motion.cpp, frame.cpp, driver_state.cpp) -----------
 
   void ready() override;
   void pointing(PointerPhase phase, int id, Vec2 point) override;  // gestures
