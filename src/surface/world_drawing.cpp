@@ -35,7 +35,9 @@ void eye(Canvas& c, Rect r, bool shut, Vec2 toward) {
   double side = r.w;
   Vec2 mid{r.x + r.w / 2, r.y + r.h / 2 - 0.04 * r.h};
   if (shut) {
-    fill_bar(c, mid, 0.28 * side, 0.1 * side, 0, INK);
+    // Round caps: the bar is 0.56 of the block from end to end.
+    double half = (0.28 - 0.05) * side;
+    c.draw_line({mid.x - half, mid.y}, {mid.x + half, mid.y}, INK, 0.1 * side);
     return;
   }
   c.fill_disc(mid, 0.33 * side, WHITE);
