@@ -97,13 +97,18 @@ std::optional<Model> after(Toy& view, const Value& subject, std::int64_t root, V
   return std::move(answer.model);
 }
 
-std::vector<Vec2> nearest(Toy& view, const Value& now) {
+namespace {
+
+// Every place to drop on and every grasp of the current table, in the order tried.
+struct Candidates {
+  std::vector<Place> places;
+  std::vector<Grasp> grasps;
+};
+
+Candidates candidates(Toy& view, const Value& now) {
   Model& m = view.model();
-  const double far_now = now.get("far").as_number();
   const Value& free = now.get("free");
-  const Value& step = now.get("way").at(0);
-  const bool splitting = step.at(0).as_string() == "split";
-  const std::optional<std::pair<Value, Value>> named = named_pair(now);
+  const bool splitting = now.get("way").at(0).at(0).as_string() == "split";
 
   std::vector<std::int64_t> loose;
   for (const Value& r : now.get("loose").items())
@@ -210,6 +215,18 @@ std::vector<Vec2> nearest(Toy& view, const Value& now) {
     grasps.push_back({center_of(r), Value::map({{"definition", key}, {"slot", i}}), worth, 0, {}});
   }
 
+  return {std::move(places), std::move(grasps)};
+}
+
+}  // namespace
+
+std::vector<Vec2> nearest(Toy& view, const Value& now) {
+  const double far_now = now.get("far").as_number();
+  const std::optional<std::pair<Value, Value>> named = named_pair(now);
+  const Candidates found = candidates(view, now);
+  const std::vector<Place>& places = found.places;
+  const std::vector<Grasp>& grasps = found.grasps;
+
   // The most promising pairs first; the first good enough gain ends the search.
   double best_far = far_now;
   std::vector<Vec2> best;
@@ -237,7 +254,7 @@ std::vector<Vec2> nearest(Toy& view, const Value& now) {
       for (const Place& t : places)
         if (consider(t)) return best;
     }
-  if (best.empty()) view.ended.insert(standing(view, m));
+  if (best.empty()) view.ended.insert(standing(view, view.model()));
   return best;
 }
 
