@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "living/living.h"
 #include "model/materials.h"
 #include "model/nodes.h"
 #include "surface/primitives.h"
@@ -105,15 +106,31 @@ bool carries_twin(const Value& g, std::int64_t twin) {
   return false;
 }
 
+std::int64_t carried_part(const Toy& v) {
+  const Value& grab = v.grab;
+  if (!grab.get("moving").as_bool() || !grab.has("entry") || v.recording()) return 0;
+  const Value& roots = v.model().roots;
+  Value way = Living::meant(Living::way_to(roots, node_id(grab.get("entry").get("node"))));
+  if (way.size() == 0) return 0;
+  return node_id(way.at(way.size() - 1).get("node"));
+}
+
+bool encloses(const Value& g, std::int64_t id) {
+  if (node_id(g.get("node")) == id) return true;
+  for (const Value& w : g.get("within").items())
+    if (node_id(w) == id) return true;
+  return false;
+}
+
 void draw_living(Toy& v, Drawing& d) {
   Rect b = v.board;
   Canvas& c = d.canvas;
   c.fill_rounded(b, BOARD_RADIUS, SKY_HIGH);
   // The sky pales toward the horizon in a few soft bands.
   double horizon = b.y + (1 - GROUND_SHARE) * b.h;
-  for (int k = 1; k <= 8; ++k) {
-    double top = b.y + (horizon - b.y) * k / 9;
-    c.fill_rect({b.x, top, b.w, horizon - top}, with_alpha(SKY_LOW, 0.16));
+  for (int k = 1; k <= 16; ++k) {
+    double top = b.y + (horizon - b.y) * k / 17;
+    c.fill_rect({b.x, top, b.w, horizon - top}, with_alpha(SKY_LOW, 0.08));
   }
   double ground_h = GROUND_SHARE * b.h;
   c.fill_rounded({b.x, horizon, b.w, ground_h}, BOARD_RADIUS, GROUND);
@@ -122,8 +139,18 @@ void draw_living(Toy& v, Drawing& d) {
 
   std::int64_t twin = looked_twin(v.looked_at());
   bool lit = twin != 0 && v.grab.size() == 0;
-  for (const Value& g : v.geometry.items())
-    block_face(v, d, v.rect(g), shown(g), lit && carries_twin(g, twin));
+  // The part being dragged goes with the pointer, over everything that stays.
+  std::int64_t carried = carried_part(v);
+  Vec2 start = v.grab.get("start").as_vec2();
+  Vec2 travel{v.pointer.x - start.x, v.pointer.y - start.y};
+  for (int pass = 0; pass < 2; ++pass)
+    for (const Value& g : v.geometry.items()) {
+      bool moving = carried != 0 && encloses(g, carried);
+      if (moving != (pass == 1)) continue;
+      Rect r = v.rect(g);
+      if (moving) r = {r.x + travel.x, r.y + travel.y, r.w, r.h};
+      block_face(v, d, r, shown(g), lit && carries_twin(g, twin));
+    }
 }
 
 // ---- things ------------------------------------------------------------------------

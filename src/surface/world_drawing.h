@@ -42,8 +42,13 @@ void block_face(Toy& view, Drawing& d, Rect r, const Value& n, bool light = fals
 std::int64_t looked_twin(const Value& looked);
 // Whether the block of a standing-block entry, or a node enclosing it, carries `twin`.
 bool carries_twin(const Value& g, std::int64_t twin);
+// The thing or limb a moving gesture drags off the table (the meant part of the pressed
+// block), 0 for none; nothing while a motion is being recorded.
+std::int64_t carried_part(const Toy& view);
+// Whether the block of a standing-block entry is the node of this id or lies inside it.
+bool encloses(const Value& g, std::int64_t id);
 // The world's table: sky, ground and every standing block, the looked-at limb's twins lit
-// while no gesture runs.
+// while no gesture runs, the dragged part following the pointer.
 void draw_living(Toy& view, Drawing& d);
 
 // ---- things ------------------------------------------------------------------------

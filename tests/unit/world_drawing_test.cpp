@@ -344,6 +344,41 @@ TEST(WorldTable, AllCopiesOfTheLookedAtLimbLightUpTogetherWhileNoGestureRuns) {
   EXPECT_EQ(lit_count(), 0);
 }
 
+TEST(WorldTable, ADraggedLimbFollowsThePointerAndTheRestStays) {
+  Game g;
+  Counter counter{1};
+  Value whole = creature(Value::list({limb("rr", 2, 0)}), {}, counter);
+  stand(g, Value::list({placed_node(whole, {0, 0})}), counter.next);
+  Value cells = blocks(whole);
+  std::vector<Rect> rest;
+  for (const Value& c : cells.items()) rest.push_back(g->rect(entry(g, node_id(c.get("node")))));
+  Value pressed = entry(g, node_id(cells.at(3).get("node")));
+  Vec2 start = center_of(rest[3]);
+  const Vec2 travel{-40, -130};
+  g->grab = Value::map({{"entry", pressed}, {"start", start}, {"moving", true}});
+  g->pointer = {start.x + travel.x, start.y + travel.y};
+  auto tile_at = [&](const std::vector<DrawCall>& tiles, Rect r) {
+    for (const DrawCall& t : tiles)
+      if (within(grown(r, -0.01 * r.w), center_of(t.rect))) return true;
+    return false;
+  };
+  std::vector<DrawCall> tiles = tiles_in(g.draw(), g->board);
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    Rect moved{rest[i].x + travel.x, rest[i].y + travel.y, rest[i].w, rest[i].h};
+    bool limb_block = i >= 2;
+    EXPECT_EQ(tile_at(tiles, rest[i]), !limb_block) << "block " << i;
+    EXPECT_EQ(tile_at(tiles, moved), limb_block) << "block " << i;
+  }
+  // Pressed on the body, the whole thing goes.
+  g->grab = g->grab.with("entry", entry(g, node_id(cells.at(0).get("node"))));
+  tiles = tiles_in(g.draw(), g->board);
+  for (Rect r : rest) EXPECT_TRUE(tile_at(tiles, {r.x + travel.x, r.y + travel.y, r.w, r.h}));
+  // Not yet moving, everything stays.
+  g->grab = g->grab.with("moving", false);
+  tiles = tiles_in(g.draw(), g->board);
+  for (Rect r : rest) EXPECT_TRUE(tile_at(tiles, r));
+}
+
 // ---- the facts panels --------------------------------------------------------------
 
 TEST(WorldFacts, PanelsShowTheThingAndLimbAndWithCountingTheirBlocksAndCopies) {
