@@ -37,10 +37,11 @@ Value tint(std::int64_t r, std::int64_t g, std::int64_t b) {
 // A creature of a two-block blue body ("bb") and limbs, built as the world builds
 // things; the limbs named in `twins` carry the twin number 7.
 Value creature(const Value& limbs, const std::vector<std::size_t>& twins, Counter& counter) {
-  Value palette = Value::map({{"b", paint(0, BLUE)},
-                              {"r", paint(1, RED)},
-                              {"e", paint(2, hex_color("#fff4dc"))
-                                        .with("surface", Value::map({{"id", 0}, {"asset", "eye"}}))}});
+  Value palette =
+      Value::map({{"b", paint(0, BLUE)},
+                  {"r", paint(1, RED)},
+                  {"e", paint(2, hex_color("#fff4dc"))
+                            .with("surface", Value::map({{"id", 0}, {"asset", "eye"}}))}});
   Value d = Value::map({{"rows", Value::list({"bb"})}, {"limbs", limbs}});
   Value whole = Living::made(d, palette, counter);
   Value parts = whole.get("parts");
@@ -112,9 +113,10 @@ TEST(WorldBlocks, ShownAppliesTheTintsOfEnclosingNodesOutermostFirstThenItsOwn) 
             Color{0.6, 0.7, 0.5, 1}},
            // Clamped at each step: the outer tint saturates before the inner one pulls back.
            {"clamped outermost first",
-            Value::map({{"node", block},
-                        {"within", Value::list({Value::map({{"id", 1}, {"tint", tint(9, 0, 0)}}),
-                                                Value::map({{"id", 2}, {"tint", tint(-5, 0, 0)}})})}}),
+            Value::map(
+                {{"node", block},
+                 {"within", Value::list({Value::map({{"id", 1}, {"tint", tint(9, 0, 0)}}),
+                                         Value::map({{"id", 2}, {"tint", tint(-5, 0, 0)}})})}}),
             Color{0.5, 0.5, 0.5, 1}},
            {"no colour takes the world's default",
             Value::map({{"node", plain.with("tint", tint(0, 0, 0))}}), WORLD_BLOCK},
@@ -248,10 +250,14 @@ TEST(WorldThings, AThingIsScaledToFitAndCentred) {
            {"a body of two blocks", Value::list(), {0, 0, 200, 100}, 62},
            // Four columns wide: the width decides.
            {"a body and two side limbs",
-            Value::list({limb("r", -1, 0), limb("r", 2, 0)}), {0, 0, 200, 100}, 50},
+            Value::list({limb("r", -1, 0), limb("r", 2, 0)}),
+            {0, 0, 200, 100},
+            50},
            // Three rows tall: the height decides.
            {"a body with a head and a foot",
-            Value::list({limb("r", 0, -1), limb("r", 0, 1)}), {0, 0, 300, 90}, 30},
+            Value::list({limb("r", 0, -1), limb("r", 0, 1)}),
+            {0, 0, 300, 90},
+            30},
        }) {
     Value n = creature(c.limbs, {}, counter);
     RecordingCanvas canvas;
@@ -314,16 +320,17 @@ TEST(WorldTable, SkyAboveGroundOverTheLowestSixthAndEveryBlockStanding) {
   EXPECT_GT(ground, sky);
   EXPECT_EQ(tiles_in(calls, b).size(), g->geometry.size());
   // Nothing is selected: no facts panel is drawn.
-  for (Rect r : g->context) EXPECT_EQ(count(inside(calls, r), [](const DrawCall&) { return true; }), 0);
+  for (Rect r : g->context)
+    EXPECT_EQ(count(inside(calls, r), [](const DrawCall&) { return true; }), 0);
 }
 
 TEST(WorldTable, AllCopiesOfTheLookedAtLimbLightUpTogetherWhileNoGestureRuns) {
   Game g;
   Counter counter{1};
   // Three single-block limbs of one family and one plain limb.
-  Value whole = creature(
-      Value::list({limb("r", -1, 0), limb("r", 2, 0), limb("r", 0, -1), limb("r", 1, -1)}),
-      {0, 1, 2}, counter);
+  Value whole =
+      creature(Value::list({limb("r", -1, 0), limb("r", 2, 0), limb("r", 0, -1), limb("r", 1, -1)}),
+               {0, 1, 2}, counter);
   stand(g, Value::list({placed_node(whole, {0, 0})}), counter.next);
   Value cells = blocks(whole);
   auto lit_count = [&] {
@@ -401,9 +408,8 @@ TEST(WorldFacts, PanelsShowTheThingAndLimbAndWithCountingTheirBlocksAndCopies) {
        }) {
     Game g;
     Counter counter{1};
-    Value whole =
-        creature(Value::list({limb("rr", -2, 0), limb("rr", 2, 0), limb("rr", 0, -1)}), c.twins,
-                 counter);
+    Value whole = creature(Value::list({limb("rr", -2, 0), limb("rr", 2, 0), limb("rr", 0, -1)}),
+                           c.twins, counter);
     stand(g, Value::list({placed_node(whole, {0, 0})}), counter.next);
     g->counted = c.counted;
     Value cells = blocks(whole);
@@ -435,7 +441,8 @@ TEST(WorldFacts, CountedPicturesKeepToTheLeftOfTheNumber) {
   select_block(g, node_id(blocks(whole).at(0).get("node")));
   g->counted = true;
   Rect r = g->context[0];
-  for (const DrawCall& t : tiles_in(g.draw(), r)) EXPECT_LE(t.rect.x + t.rect.w, r.x + 0.6 * r.w + 1);
+  for (const DrawCall& t : tiles_in(g.draw(), r))
+    EXPECT_LE(t.rect.x + t.rect.w, r.x + 0.6 * r.w + 1);
 }
 
 // ---- pixels ------------------------------------------------------------------------
