@@ -51,6 +51,10 @@ def follow(driver, station):
     state = driver.send({"do": "state"})
     if state["mode"] != station["id"]:
         return f"could not enter it (mode {state['mode']})"
+    if station.get("carry"):
+        # The player carries what they made elsewhere: the hints leave such a station alone.
+        state = hint_now(driver)
+        return f"a carry station showed the hint {state['hint']}" if state["hint"] else None
     for move in range(MOVES + 1):
         state = hint_now(driver)
         if state["goal_ready"]:
