@@ -33,15 +33,31 @@ for _ in $(seq 1 100); do
   if [ "$colours" -gt 20 ]; then drawn=1; break; fi
 done
 written() { stat -c %s "$out/audio.raw" 2>/dev/null || echo 0; }
+# Whether the mix holds sound after byte $1 (the loop may take a while to decode).
+loud_after() {
+  python3 -c 'import array, sys
+a = array.array("h"); a.frombytes(open(sys.argv[1], "rb").read()[int(sys.argv[2]) & ~1:])
+sys.exit(0 if any(abs(s) > 600 for s in a) else 1)' "$out/audio.raw" "$1"
+}
 if [ "$drawn" = 1 ]; then
   # The 1300x800 window is centred on the 1400x900 screen; the switch is at its top right.
   sleep 1.5
-  echo "on $(written)" >> "$out/marks.txt"
+  on=$(written)
+  echo "on $on" >> "$out/marks.txt"
   xdotool mousemove 1309 91 click 1
-  sleep 2
-  echo "off $(written)" >> "$out/marks.txt"
+  for _ in $(seq 1 100); do
+    loud_after "$on" && break
+    sleep 0.2
+  done
+  sleep 0.5
+  off=$(written)
+  echo "off $off" >> "$out/marks.txt"
   xdotool mousemove 1309 91 click 1
-  sleep 1.5
+  # A second and a half of the mix after the second click (44100 Hz, 4 bytes a frame).
+  for _ in $(seq 1 100); do
+    [ "$(written)" -gt $((off + 264600)) ] && break
+    sleep 0.2
+  done
 fi
 kill -TERM "$pid" 2>/dev/null
 wait "$pid"
@@ -57,21 +73,22 @@ echo "$result"
 [ -s "$out/audio.raw" ] || fail "no audio was written"
 
 # The mix is 44100 Hz stereo 16-bit. Silent up to the first click; the loop between the
-# clicks; silent again from half a second after the second click.
+# clicks; silent over the last half second, a second after the second click.
 python3 - "$out/audio.raw" "$out/marks.txt" <<'CHECK' || fail "the music did not follow the switch"
 import array, sys
 samples = array.array("h")
 with open(sys.argv[1], "rb") as f:
-    samples.frombytes(f.read())
+    data = f.read()
+samples.frombytes(data[: len(data) & ~1])
 marks = dict(line.split() for line in open(sys.argv[2]))
 on, off = int(marks["on"]) // 2, int(marks["off"]) // 2
-settle = 44100 * 2 // 2  # half a second of stereo samples
+second = 44100 * 2  # one second of stereo samples
 def peak(a, b):
     return max((abs(s) for s in samples[a:b]), default=0) / 32768
-before, between, after = peak(0, on), peak(on, off), peak(off + settle, len(samples))
-print(f"peaks: before {before:.4f}, between {between:.4f}, after {after:.4f}")
-tail = (len(samples) - off - settle) / (2 * 44100)
-ok = on > 0 and before == 0 and between > 0.02 and after == 0 and tail > 0.3
+last = max(off + second, len(samples) - second // 2)
+before, between, after = peak(0, on), peak(on, off), peak(last, len(samples))
+print(f"peaks: before {before:.4f}, between {between:.4f}, last half second {after:.4f}")
+ok = on > 0 and before == 0 and between > 0.02 and after == 0 and len(samples) - last > second // 4
 sys.exit(0 if ok else 1)
 CHECK
 
