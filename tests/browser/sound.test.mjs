@@ -84,7 +84,7 @@ test('a join starts its snap tone and one melody buffer, and the music plays on'
 
   // The first gesture opens the sound: the music loop starts, once.
   await press(page, heard, 'challenges', (s) => s.mode === 'challenges', 'the station map');
-  let s = await press(page, heard, 'addition', (r) => r.mode === 'addition', 'the playground');
+  const s = await press(page, heard, 'addition', (r) => r.mode === 'addition', 'the playground');
   await page.waitForFunction(() => window.__sources.some((x) => x.loop), null,
     { timeout: 15000 });
   const music = await sources(page);
@@ -105,7 +105,7 @@ test('a join starts its snap tone and one melody buffer, and the music plays on'
   assert.equal(snapped[0].loop, false);
   assert.notEqual(snapped[0].rate, 22050, 'a decoded clip, not a generated buffer');
   await page.mouse.up();
-  s = await until(page, heard, (r) => r.outcome && r.outcome.appeared === 1, 'the join');
+  await until(page, heard, (r) => r.outcome && r.outcome.appeared === 1, 'the join');
   await page.waitForTimeout(400);  // anything decoding late has started by now
 
   const melody = heard.find((x) => x.kind === 'melody');
@@ -128,16 +128,16 @@ test('the music switch stops and starts the loop and is kept over a reload', asy
   const { context, page, problems } = await newPage();
   const heard = [];
   // Switched off by the very first gesture: the loop that waited for it never starts.
-  let s = await press(page, heard, 'music', (r) => r.music_on === false, 'the music off');
+  await press(page, heard, 'music', (r) => r.music_on === false, 'the music off');
   await page.waitForTimeout(400);
   assert.deepEqual(loops(await sources(page)), [], 'no music');
   heard.length = 0;
 
-  s = await press(page, heard, 'music', (r) => r.music_on === true, 'the music on');
+  await press(page, heard, 'music', (r) => r.music_on === true, 'the music on');
   await page.waitForFunction(() => window.__sources.some((x) => x.loop), null,
     { timeout: 15000 });
   assert.equal(loops(await sources(page)).length, 1);
-  s = await press(page, heard, 'music', (r) => r.music_on === false, 'the music off again');
+  await press(page, heard, 'music', (r) => r.music_on === false, 'the music off again');
   await page.waitForTimeout(200);
   let all = await sources(page);
   assert.equal(loops(all).length, 1);
@@ -146,17 +146,15 @@ test('the music switch stops and starts the loop and is kept over a reload', asy
     [{ kind: 'music', playing: true }, { kind: 'music', playing: false }]);
 
   // Saved with the progress: after a reload the flag holds and a gesture plays no music.
-  await page.waitForTimeout(300);  // the save reaches IndexedDB
   await page.reload();
   await page.waitForFunction(() => window.Module && window.Module.tabriloReady === true,
     null, { timeout: 20000 });
-  s = await state(page);
-  assert.equal(s.music_on, false);
-  s = await press(page, heard, 'sandbox', (r) => r.mode === 'sandbox', 'the sandbox');
-  s = await press(page, heard, 'home', (r) => r.mode === 'home', 'home');
+  assert.equal((await state(page)).music_on, false);
+  await press(page, heard, 'sandbox', (r) => r.mode === 'sandbox', 'the sandbox');
+  await press(page, heard, 'home', (r) => r.mode === 'home', 'home');
   await page.waitForTimeout(400);
   assert.deepEqual(loops(await sources(page)), [], 'no music after the reload');
-  s = await press(page, heard, 'music', (r) => r.music_on === true, 'the music on');
+  await press(page, heard, 'music', (r) => r.music_on === true, 'the music on');
   await page.waitForFunction(() => window.__sources.some((x) => x.loop && !x.stopped), null,
     { timeout: 15000 });
   all = await sources(page);
