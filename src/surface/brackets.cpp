@@ -65,15 +65,28 @@ std::vector<std::vector<Body>> groupings(const Value& n, const std::vector<Body>
   return out;
 }
 
+namespace {
+
+Rect clipped(Rect r, Rect to) {
+  double x0 = std::max(r.x, to.x), y0 = std::max(r.y, to.y);
+  double x1 = std::min(r.x + r.w, to.x + to.w), y1 = std::min(r.y + r.h, to.y + to.h);
+  return {x0, y0, std::max(0.0, x1 - x0), std::max(0.0, y1 - y0)};
+}
+
+}  // namespace
+
 void draw_boundaries(Drawing& d, const Value& n, const std::vector<Body>& entries) {
   if (!is_group(n)) return;
   Rect frame = scope_frame(d, entries);
-  if (frame.w > 0) d.canvas.stroke_rounded(frame, 6, with_alpha(FRAME_LINE, 0.7), 1.5);
   double unit = d.look.scale_px;
+  // The plates stay inside the frame and the line goes on top, so that a plate at the
+  // group's edge never breaks the frame's outline.
   for (const std::vector<Body>& g : groupings(n, entries)) {
     Rect plate = grown(scope_frame(d, g), 0.1 * unit);
+    if (frame.w > 0) plate = clipped(plate, grown(frame, -1));
     box(d.canvas, d.styles, plate, PLATE, 0.2 * unit, PLATE_BORDER);
   }
+  if (frame.w > 0) d.canvas.stroke_rounded(frame, 6, with_alpha(FRAME_LINE, 0.7), 1.5);
 }
 
 }  // namespace tabrilo

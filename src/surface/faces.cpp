@@ -32,6 +32,16 @@ void variable_marker(Drawing& d, Rect r, std::int64_t number) {
   centered(d.canvas, mark, "?", std::max(6.0, 0.16 * r.w), ink_on(c));
 }
 
+// The cell size of a construction picture drawn into `area`; 0 when it is not drawn
+// (fewer than 2 cells, or cells under 6 px).
+double picture_cell(Rect area, const Value& layout) {
+  if (layout.get("cells").size() < 2) return 0;
+  Vec2 span = layout.get("span").as_vec2();
+  if (!(span.x > 0) || !(span.y > 0)) return 0;
+  double side = std::min(area.w / span.x, area.h / span.y);
+  return side >= 6 ? side : 0;
+}
+
 }  // namespace
 
 void face(Drawing& d, Rect r, const Value& n, double x, bool pictured) {
@@ -65,8 +75,18 @@ void face(Drawing& d, Rect r, const Value& n, double x, bool pictured) {
   if (is_material(value)) return;
   double fs = std::max(8.0, 0.35 * r.w);
   bool ratio = !q.empty() && (q.d != 1 || q.n <= 0);
-  bool detail = (is_group(n) && pictured) || ratio;
   if (is_variable(n)) variable_marker(d, r, n.get("variable").as_int());
+
+  // The label leaves room below only for a picture or bar that is drawn there: a small
+  // face whose picture would be too fine keeps its label in the middle.
+  Rect area{r.x + 0.1 * r.w, r.y + 0.55 * r.h, 0.8 * r.w, 0.38 * r.h};
+  const Value* picture = nullptr;
+  if (pictured && (is_group(n) || ratio)) {
+    picture = &d.layouts.construction_layout(n, value);
+    if (picture_cell(area, *picture) == 0) picture = nullptr;
+  }
+  bool bar = !picture && ratio && std::llabs(q.n) <= q.d;
+  bool detail = picture || bar;
 
   std::string text = label(m, n);
   double width = c.measure_text(text, fs);
@@ -76,19 +96,17 @@ void face(Drawing& d, Rect r, const Value& n, double x, bool pictured) {
   double baseline = detail ? mid - 0.02 * fs : mid + 0.34 * fs;
   c.draw_text(text, {r.x + (r.w - width) / 2, baseline}, fs, ink_on(fill));
 
-  if (!detail) return;
-  Rect area{r.x + 0.1 * r.w, r.y + 0.55 * r.h, 0.8 * r.w, 0.38 * r.h};
-  if (pictured && draw_array(d, area, d.layouts.construction_layout(n, value), edge)) return;
-  if (ratio && std::llabs(q.n) <= q.d) fraction_bar(d, r, q);
+  if (picture)
+    draw_array(d, area, *picture, edge);
+  else if (bar)
+    fraction_bar(d, r, q);
 }
 
 bool draw_array(Drawing& d, Rect area, const Value& layout, Color edge) {
+  double side = picture_cell(area, layout);
+  if (side == 0) return false;
   const Value& cells = layout.get("cells");
-  if (cells.size() < 2) return false;
   Vec2 span = layout.get("span").as_vec2();
-  if (!(span.x > 0) || !(span.y > 0)) return false;
-  double side = std::min(area.w / span.x, area.h / span.y);
-  if (!(side >= 6)) return false;
   double left = area.x + (area.w - span.x * side) / 2, top = area.y + (area.h - span.y * side) / 2;
   Color rim = darken(edge, 0.2);
   double radius = std::max(1.0, 0.22 * side);

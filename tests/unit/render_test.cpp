@@ -116,6 +116,33 @@ TEST(Faces, FoldedGroupsShowTheirLabelRaisedOverTheirPicture) {
   EXPECT_EQ(s.canvas.count("draw_texture"), 1u);
 }
 
+TEST(Faces, TheLabelRisesOnlyOverAPictureOrBarThatIsDrawn) {
+  Counter c{1};
+  Value twelve = beside(number(3, c), TIMES, number(4, c), c);
+  struct Case {
+    const char* what;
+    Value n;
+    double side;  // the face's size in pixels
+    bool raised;  // the label above the middle, something drawn under it
+  } cases[] = {
+      {"12 at 120 px", twelve, 120, true},
+      {"12 at 30 px, its cells under 6 px", twelve, 30, false},
+      {"1/3 at 30 px, its bar", value_node(Relation::rational(1, 3), c), 30, true},
+      {"a 7/2 value, its label alone", value_node(Relation::rational(7, 2), c), 120, false},
+  };
+  for (const Case& k : cases) {
+    Scene s;
+    face(s.d, {0, 0, k.side, k.side}, k.n);
+    std::vector<DrawCall> text = s.canvas.calls_of("draw_text");
+    ASSERT_EQ(text.size(), 1u) << k.what;
+    EXPECT_EQ(text[0].points[0].y < k.side / 2, k.raised) << k.what;
+    // A label kept in the middle has nothing under it but the tile's one rounded box.
+    if (!k.raised) {
+      EXPECT_EQ(s.canvas.count("fill_rounded"), 1u) << k.what;
+    }
+  }
+}
+
 TEST(Faces, QuotientPictureHasADarkerFirstShareAndAnOrangeRemainder) {
   Scene s;
   Value quotient = beside(number(7, s.c), DIVIDE, number(2, s.c), s.c);
@@ -380,11 +407,17 @@ TEST(Brackets, PlatesWhereTheOrderOfOperationsNeedsThem) {
     }
     draw_boundaries(s.d, outer, mine);
     EXPECT_EQ(of_color(s.canvas, "stroke_rounded", with_alpha(FRAME_LINE, 0.7)).size(), 1u);
-    // A plate is the raised panel in the plate colour, under the frame's bodies.
+    // A plate is the raised panel in the plate colour, under the frame's bodies, inside
+    // the frame line, which is drawn over it.
+    Rect frame = scope_frame(s.d, mine);
     std::size_t plates = 0;
     for (const DrawCall& f : s.canvas.calls_of("fill_rounded"))
-      plates += same(f.color, PLATE) ? 1 : 0;
+      if (same(f.color, PLATE)) {
+        ++plates;
+        EXPECT_TRUE(inside(frame, f.rect)) << k.name;
+      }
     EXPECT_EQ(plates, k.plates) << k.name;
+    EXPECT_EQ(s.canvas.calls().back().op, "stroke_rounded") << k.name;
   }
 }
 
