@@ -128,7 +128,7 @@ Value insertion(Model& model, const Value& n, Vec2 at, Rect area, const Value& c
   for (const Value& r : scene.items()) {
     const Value& node = r.get("node");
     std::int64_t rid = node_id(node);
-    if (!is_group(node) || rid == id || closed.has(rid)) continue;
+    if (!is_group(node) || rid == id || closed.has(rid) || is_engine(node)) continue;
     if (!seam_within(node, r.get("pos").as_vec2(), at)) continue;
     Value top = bodies(node, r.get("pos").as_vec2(), closed);
     const Value& inputs = node.get("inputs");

@@ -144,7 +144,8 @@ struct Drop {
   bool shaped = false;
 
   // Each root's top-level bodies, taken once for the merge and the contact passes; a
-  // root whose centres lie farther than `FAR_REACH` from the carried ones has none here.
+  // root whose centres lie farther than `FAR_REACH` from the carried ones, or that is the
+  // engine, has none here (the engine stays an obstacle all the same).
   std::vector<Value> tops;
   bool topped = false;
 
@@ -155,7 +156,8 @@ struct Drop {
     for (const Value& r : scene.items()) {
       const Value& root = r.get("node");
       Vec2 at = r.get("pos").as_vec2();
-      bool near = node_id(root) != id && centres(root, at, closed).near(reach, FAR_REACH);
+      bool near = node_id(root) != id && !is_engine(root) &&
+                  centres(root, at, closed).near(reach, FAR_REACH);
       tops.push_back(near ? bodies(root, at, closed) : Value());
     }
     return tops;
@@ -368,20 +370,24 @@ Value placement(Model& model, const Value& n, Vec2 at, Rect area, const Value& c
                 std::int64_t next_id, std::int64_t id, std::int64_t anchor, const Value& scene) {
   Drop d(model, n, at, area, closed, next_id, id, anchor, scene);
 
-  Vec2 drop = at;
-  for (const Piece& b : d.mine)
-    if (anchor != 0 && b.id == anchor) drop = b.pos;
-  Value found = insertion(model, n, drop, area, closed, next_id, id, scene);
-  if (found.present()) return found;
-  found = merged(d);
-  if (found.present()) return found;
-  found = touched(d);
-  if (found.present()) return found;
+  if (!is_engine(n)) {
+    Vec2 drop = at;
+    for (const Piece& b : d.mine)
+      if (anchor != 0 && b.id == anchor) drop = b.pos;
+    Value found = insertion(model, n, drop, area, closed, next_id, id, scene);
+    if (found.present()) return found;
+    found = merged(d);
+    if (found.present()) return found;
+    found = touched(d);
+    if (found.present()) return found;
+  }
 
   Value moved = placed_node(n, at);
   if (!d.fit(moved, closed, id)) return Value();
   return Value::map({{"root", std::move(moved)}, {"closed", closed}, {"next_id", next_id}});
 }
+
+bool is_engine(const Value& n) { return n.get("surface").get("asset").as_string() == "engine"; }
 
 // ---- installing --------------------------------------------------------------------
 

@@ -74,6 +74,9 @@ Value constitute_participation(Model& model, const Value& state, const Value& le
                                const Value& closed, std::int64_t seam_id, bool whole);
 // Whether a and b may join by addition: a material joins only a colour with a colour.
 bool additive_contact(Model& model, const Value& a, const Value& b);
+// Whether n is painted with the engine picture: the train's engine, which pulls the train
+// and is no cargo, so nothing joins it and it joins nothing.
+bool is_engine(const Value& n);
 // A copy of an open group's inputs (judged as a root); an empty map otherwise.
 Value scope_inputs(const Value& n, const Value& closed);
 // An open group's output (judged as a root); the node's own id otherwise.

@@ -485,6 +485,50 @@ TEST(Wiring, SidesOfAnEquationAndRestrictedInputs) {
             Value::map({{Key(100), Value::list({1})}}));
 }
 
+TEST(Engine, NothingJoinsTheTrainsEngineAndItJoinsNothing) {
+  // A station's engine is a block painted with the engine picture; a carriage piece,
+  // painted with the carriage picture, is cargo and joins like any block.
+  struct Case {
+    const char* what;
+    const char* asset;
+    std::int64_t blocks;  // what is dropped: an open row of this many unit blocks
+    Vec2 at;              // where its rightmost block stands
+    bool proposed;        // something is proposed (else the drop is refused)
+    bool joins;
+  } cases[] = {
+      {"a row whose end comes beside the engine", "engine", 3, {1.38, -1.4}, true, false},
+      {"a block beside the engine", "engine", 1, {1.38, -1.4}, true, false},
+      {"a block right on the engine", "engine", 1, {2.45, -1.4}, false, false},
+      {"a block beside a carriage", "carriage", 1, {1.38, -1.4}, true, true},
+      {"a block right on a carriage", "carriage", 1, {2.45, -1.4}, true, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Model m;
+    Value painting = material(m, "asset", k.asset);
+    Value piece = painted(number(m, 1), painting);
+    m.roots.push(placed_node(piece, Vec2{2.4, -1.4}));
+    Value n = number(m, k.blocks);
+    Rect box = stored_bounds(n);
+    Vec2 at{k.at.x + 0.5 - (box.x + box.w), k.at.y};
+    Value c = placement(m, n, at, Rect{}, m.folded, m.next_id);
+    ASSERT_EQ(c.present(), k.proposed);
+    if (!c.present()) continue;
+    EXPECT_EQ(c.get("target"), k.joins ? Value(node_id(piece)) : Value());
+    if (!k.joins) expect_at(c.get("root").get("pos").as_vec2(), at.x, at.y);
+  }
+  // Carried beside a block, the engine only moves.
+  Model m;
+  Value one = number(m, 1);
+  m.roots.push(placed_node(one, Vec2{0, 0}));
+  Value engine = painted(number(m, 1), material(m, "asset", "engine"));
+  m.roots.push(placed_node(engine, Vec2{4, 0}));
+  Value c = contact(m, node_id(engine), Vec2{1.02, 0.03}, Rect{});
+  ASSERT_TRUE(c.present());
+  EXPECT_FALSE(c.has("target"));
+  expect_at(c.get("root").get("pos").as_vec2(), 1.02, 0.03);
+}
+
 TEST(StillPath, ATracedPathSurvivesIntoAJoinedGroup) {
   Value path = Value::map({{"id", 0}, {"shape", "path"}});
   Value sources =
