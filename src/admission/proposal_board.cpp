@@ -56,12 +56,16 @@ Value body_dragged(Working& w, const Pointer& p) {
   if (r.size() == 0) return Value::map();
   const Value& root = r.get("node");
   Vec2 delta = minus(p.at, w.context.get("start").as_vec2());
-  Vec2 moved = plus(w.grab.get("pos").as_vec2(r.get("pos").as_vec2()), delta);
+  Vec2 from = w.grab.get("pos").as_vec2(r.get("pos").as_vec2());
+  Vec2 moved = plus(from, delta);
+  // A bay takes the root where the body held lands, not where the middle of an open
+  // group happens to come.
+  Vec2 landing = plus(body.get("center").as_vec2(from), delta);
 
   if (in_station(w) && complete(root) && worked(root)) {
     Value plan = fill_train(w, id, p.at);
     if (plan.size() != 0) return tag(plan, "separation", id);
-    plan = into_bay(w, id, moved);
+    plan = into_bay(w, id, landing);
     if (plan.size() != 0) return tag(plan, "contact", id);
   }
   std::int64_t pull = decided_pull(w, r, body, delta);
@@ -80,7 +84,7 @@ Value body_dragged(Working& w, const Pointer& p) {
   }
   if (plan.size() == 0 && !body.get("seam").as_bool())
     plan = put_to(w, root, id, p.g, w.model.folded, w.model.next_id);
-  if (plan.size() == 0) plan = into_bay(w, id, moved);
+  if (plan.size() == 0) plan = into_bay(w, id, landing);
   if (plan.size() == 0) {
     plan = part_for_bay(w, r, body, p.at);
     if (plan.size() != 0) return tag(plan, "separation", id);

@@ -582,6 +582,51 @@ TEST(ProposalResults, ADivisionIsDealtOutASumCarriedClosed) {
   EXPECT_EQ(s.propose(-1, Value(), {0, 5}, false), Value::map());
 }
 
+TEST(ProposalBoard, AnOpenRowGoesIntoTheBayUnderTheBlockHeldNotUnderItsMiddle) {
+  // An open row of four with its first block right below a bay wanting 1; a bay wanting 4
+  // lies under the row's middle once the first block is over the bay wanting 1.
+  const Vec2 ONE{-0.8, -1.4}, FOUR{0.8, -1.4};
+  struct Case {
+    const char* what;
+    Vec2 to;         // where the first block is dragged
+    const char* op;  // what the drop does
+    bool whole;      // the whole row goes into the bay (else the block is cut off)
+  } cases[] = {
+      {"onto the bay wanting 1", ONE, "separation", false},
+      {"onto the bay wanting 4", FOUR, "contact", true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Gesture t;
+    t.mode = "station";
+    t.context.set("goals", Value::list({Value::map({{"pos", ONE}, {"quantity", 1}}),
+                                        Value::map({{"pos", FOUR}, {"quantity", 4}})}));
+    Value row = blocks(4, t.counter);
+    std::int64_t first = 0;
+    Vec2 rel{1e9, 0};
+    for (const Value& p : row.get("parts").items()) {
+      Vec2 at = p.get("pos").as_vec2();
+      if (!is_operator(p.get("node")) && at.x < rel.x) rel = at, first = node_id(p.get("node"));
+    }
+    std::int64_t id = t.put(row, {ONE.x - rel.x, 2 - rel.y});
+    t.hold_body(first);
+    t.context.set("start", Vec2{ONE.x, 2});
+    Value plan = t.propose(-1, Value(), k.to, true);
+    EXPECT_EQ(plan.get("op"), Value(k.op));
+    EXPECT_EQ(plan.get("source"), Value(id));
+    if (k.whole) {
+      EXPECT_EQ(node_id(plan.get("root").get("node")), id);
+      EXPECT_EQ(plan.get("root").get("pos").as_vec2().x, FOUR.x);
+      EXPECT_TRUE(plan.get("closed").get(id).as_bool());
+      continue;
+    }
+    Value cut = by_id(plan.get("parts"), first);
+    EXPECT_NE(cut.size(), 0u);
+    EXPECT_NEAR(cut.get("pos").as_vec2().x, ONE.x, 1e-9);
+    EXPECT_NEAR(cut.get("pos").as_vec2().y, ONE.y, 1e-9);
+  }
+}
+
 // ---- pulling and putting together --------------------------------------------------
 
 TEST(ProposalBoard, AnEndBlockPulledAwayFromItsSeamComesOff) {
