@@ -3,6 +3,7 @@
 #include "admission/bays.h"
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "model/toy_model.h"
@@ -113,11 +114,22 @@ Value shares(Model& m, std::int64_t id, const Value& goals, Counter& counter) {
     counter = fresh;
   }
   if (made.size() != k) return Value::map();
+  // Each goal takes the first part left that it wants: the terms of a sum come in the
+  // order it was built, which need not be the order of the bays.
+  std::vector<Rational> worth;
+  worth.reserve(k);
+  for (const Value& n : made.items()) worth.push_back(measure(m, n));
+  std::vector<bool> taken(k, false);
+  Value ordered = Value::list();
   for (std::size_t i = 0; i < k; ++i) {
     Rational q = wanted(goals.at(i));
-    if (q.empty() || measure(m, made.at(i)) != q) return Value::map();
+    std::size_t j = 0;
+    while (j < k && (taken[j] || q.empty() || worth[j] != q)) ++j;
+    if (j == k) return Value::map();
+    taken[j] = true;
+    ordered.push(made.at(j));
   }
-  return Value::map({{"made", made}, {"rest", rest}});
+  return Value::map({{"made", std::move(ordered)}, {"rest", rest}});
 }
 
 Value fill_train(Working& w, std::int64_t id, Vec2 at) {

@@ -37,9 +37,9 @@ Vec2 goal_pose(const Working& w, Vec2 at);
 // {`root`, `closed`, `next_id`} setting root `id` into the free unshaped bay at
 // `goal_pose(at)` that wants exactly its measure; else empty.
 Value into_bay(Working& w, std::int64_t id, Vec2 at);
-// {`made`, `rest`}: root `id` split into one node per goal, each worth what its goal
-// wants (dealt out, or else the constituents of its value), and what is left over; empty
-// when it cannot be split so.
+// {`made`, `rest`}: root `id` split into one node per goal, in goal order, each worth
+// what its goal wants (dealt out, or else the constituents of its value, in whatever
+// order they come), and what is left over; empty when it cannot be split so.
 Value shares(Model& m, std::int64_t id, const Value& goals, Counter& counter);
 // {`parts`, `closed`, `next_id`} filling every free unshaped bay from root `id` at once;
 // empty unless `at` is near the train and the split works.

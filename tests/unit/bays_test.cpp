@@ -197,6 +197,33 @@ TEST(FillTrain, AProductFillsOnlyAsManyBaysAsItsValueHasConstituents) {
   }
 }
 
+TEST(FillTrain, ASumFillsTheBaysByItsTermsWhicheverWayItWasBuilt) {
+  struct Case {
+    std::int64_t left, right;  // the terms, in the sum's own order
+    bool fills;
+  } cases[] = {{2, 3, true}, {3, 2, true}, {2, 2, false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::to_string(k.left) + " + " + std::to_string(k.right));
+    Station s;
+    s.goals({goal({-0.8, -1.4}, 2), goal({0.8, -1.4}, 3)});
+    Value sum = joined_by(blocks(k.left, s.ids), PLUS, blocks(k.right, s.ids), s.ids);
+    std::int64_t id = s.put(sum, {0, 2});
+    Working w = s.work();
+    Value plan = fill_train(w, id, {0, -1.4});
+    if (!k.fills) {
+      EXPECT_EQ(plan.size(), 0u);
+      continue;
+    }
+    const Value& parts = plan.get("parts");
+    ASSERT_EQ(parts.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+      EXPECT_EQ(measure(s.model, parts.at(i).get("node")), Relation::rational(2 + i));
+      EXPECT_DOUBLE_EQ(pos_of(parts.at(i)).x, i == 0 ? -0.8 : 0.8);
+    }
+    s.accepted(id, plan);
+  }
+}
+
 TEST(Shares, RefusesClosedGroupsSingleGoalsAndLeafRoots) {
   Station s;
   std::int64_t product = s.put(joined_by(blocks(2, s.ids), TIMES, blocks(3, s.ids), s.ids), {0, 2});
