@@ -4,17 +4,11 @@
 // every station. A warm hint (cached until the next change) is read for comparison.
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "platform/headless/fake_clock.h"
-#include "platform/headless/memory_clipboard.h"
-#include "platform/headless/memory_storage.h"
-#include "platform/native/native_assets.h"
-#include "session/content.h"
+#include "headless_view.h"
 #include "surface/hints.h"
 #include "surface/toy.h"
 #include "value/json.h"
@@ -23,41 +17,10 @@ namespace {
 
 using namespace tabrilo;
 
-std::string read_text(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 const std::string ASSETS = TABRILO_ASSET_DIR;
 
 // A view of the shipped game standing at a station's fresh start.
-struct Station {
-  MemoryStorage storage;
-  FakeClock clock;
-  NativeAssets assets{ASSETS};
-  MemoryClipboard clipboard;
-  Platform platform;
-  ToyCaches caches;
-  std::unique_ptr<Toy> toy;
-
-  explicit Station(const std::string& id) {
-    platform.storage = &storage;
-    platform.clock = &clock;
-    platform.assets = &assets;
-    platform.clipboard = &clipboard;
-    platform.headless = true;
-    platform.log = [](std::string_view) {};
-    LoadedContent content = load_content(assets);
-    if (!content.ok()) return;
-    toy = std::make_unique<Toy>(platform, content.content, caches);
-    toy->resize({1300, 800});
-    toy->ready();
-    toy->enter_mode(id);
-    if (toy->screen_mode() != id) toy.reset();
-  }
-};
+using Station = HeadlessView;
 
 void cold_hint(benchmark::State& state, const std::string& id) {
   Station s(id);

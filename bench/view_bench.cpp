@@ -5,65 +5,18 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
-#include "platform/headless/fake_clock.h"
-#include "platform/headless/memory_clipboard.h"
-#include "platform/headless/memory_storage.h"
-#include "platform/native/native_assets.h"
-#include "session/content.h"
+#include "headless_view.h"
 #include "surface/toy.h"
 
 namespace {
 
 using namespace tabrilo;
 
-std::string read_text(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// One world with one station: two cars and thirty pieces of 1 to 5, laid four a row.
-std::string busy_stations() {
-  std::string pieces;
-  for (int i = 0; i < 30; ++i) pieces += (i ? ", " : "") + std::to_string(1 + i % 5);
-  return R"({"worlds": [{"icon": "cargo", "stations": [{"id": "busy", "cars": [4, 3], "keys": ["+"], "pieces": [)" +
-         pieces + "]}]}]}";
-}
-
-struct Drag {
-  MemoryStorage storage;
-  FakeClock clock;
-  NativeAssets assets{TABRILO_ASSET_DIR};
-  MemoryClipboard clipboard;
-  Platform platform;
-  ToyCaches caches;
-  std::unique_ptr<Toy> toy;
-
-  Drag() {
-    platform.storage = &storage;
-    platform.clock = &clock;
-    platform.assets = &assets;
-    platform.clipboard = &clipboard;
-    platform.headless = true;
-    platform.log = [](std::string_view) {};
-    LoadedContent content =
-        read_content(busy_stations(), read_text(std::string(TABRILO_ASSET_DIR) + "/world.json"));
-    if (!content.ok()) return;
-    toy = std::make_unique<Toy>(platform, content.content, caches);
-    toy->resize({1300, 800});
-    toy->ready();
-    toy->enter_mode("busy");
-  }
-};
-
 void BM_DragOverStation30(benchmark::State& state) {
-  Drag d;
+  HeadlessView d("busy", busy_stations());
   if (!d.toy || d.toy->session->model.roots.size() < 30) {
     state.SkipWithError("the station did not start with thirty roots");
     return;
