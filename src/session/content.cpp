@@ -273,6 +273,11 @@ Fault read_world(const Value& doc, Content& out) {
     colors.set(letter, *c);
   }
   if (!colors.has("e")) return wrong("palette.e", "the palette wants the letter \"e\" (the eye)");
+  // The world's tray shows slots 0 to 10: the paints and the three fixed keys after them
+  // must leave the player at least one slot for keeping a thing.
+  if (colors.size() > MAX_WORLD_PAINTS)
+    return wrong("palette", "more than " + std::to_string(MAX_WORLD_PAINTS) +
+                                " paints leave no tray slot for the player's keys");
   const Value& things = doc.get("things");
   if (!things.is_list()) return wrong("things", "wants a list of things");
   for (std::size_t i = 0; i < things.size(); ++i)

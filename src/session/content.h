@@ -21,6 +21,9 @@ namespace tabrilo {
 
 inline constexpr std::string_view STATIONS_FILE = "assets/stations.json";
 inline constexpr std::string_view WORLD_FILE = "assets/world.json";
+// Most paints a world palette may hold: with the two image keys and the record key they
+// must leave slot 10, the last the world shows, to the player.
+inline constexpr std::size_t MAX_WORLD_PAINTS = 7;
 
 // The mode ids a station id may not take.
 inline constexpr std::string_view RESERVED_MODES[] = {"home",       "world",    "sandbox",

@@ -430,6 +430,10 @@ TEST(BrokenContentTest, IsRefusedNamingTheFileAndTheKey) {
        "assets/world.json: things[0].limbs[0].at: wants [x, y] numbers"},
       {one_station(""), R"({"palette": {"e": "#ffffff"}})",
        "assets/world.json: things: wants a list"},
+      {one_station(""),
+       R"({"palette": {"e": "#ffffff", "a": "#ffffff", "b": "#ffffff", "c": "#ffffff",
+           "d": "#ffffff", "f": "#ffffff", "g": "#ffffff", "h": "#ffffff"}, "things": []})",
+       "assets/world.json: palette: more than 7 paints leave no tray slot for the player's keys"},
   };
   for (const Case& c : cases) {
     LoadedContent loaded = read_content(c.stations, c.world);
