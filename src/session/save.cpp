@@ -6,6 +6,20 @@
 
 namespace tabrilo {
 
+namespace {
+
+// A saved challenge comes from outside as a share code does: its tools are checked as
+// definitions too, not only its record.
+bool sound_custom(const Value& c) {
+  if (!c.is_map() || c.size() == 0 || !sound_challenge(c)) return false;
+  std::int64_t budget = DEFINITION_BUDGET;
+  for (const Value& tool : c.get("tools").items())
+    if (!sound_definition(tool, 1, budget)) return false;
+  return true;
+}
+
+}  // namespace
+
 // ---- mode records ------------------------------------------------------------------
 
 ModeRecord* find_record(ModeRecords& sessions, std::string_view mode) {
@@ -90,7 +104,7 @@ Adopted adopt(const Value& data, const Value& station_order) {
   a.granted = map_or_empty(data.get("granted"));
   a.music_on = data.get("music").as_bool(true);
   const Value& custom = data.get("custom");
-  if (custom.is_map() && custom.size() > 0 && sound_challenge(custom)) a.custom = custom;
+  if (sound_custom(custom)) a.custom = custom;
 
   const Value& stored = data.get("sessions");
   auto take = [&](std::string_view id) {

@@ -285,12 +285,16 @@ TEST(ProgressFile, CustomRecordOnlyWithASoundChallenge) {
       {"cars not a list", sound.with("cars", 2), false},
       {"empty map", Value::map(), false},
       {"not a map", Value("challenge"), false},
+      {"a sound tool", sound.with("tools", Value::list({Value::map({{"id", 3}, {"law", "+"}})})),
+       true},
+      {"a tool that is no definition",
+       sound.with("tools", Value::list({Value::map({{"id", 3}, {"law", 5}})})), false},
   };
   for (const Case& k : cases) {
     Value data = progress(Value::map({{"custom", board(2)}}), "custom");
     data.set("custom", k.custom);
     Adopted a = adopt(data, Value::list());
-    EXPECT_EQ(a.custom, k.kept ? sound : Value::map()) << k.name;
+    EXPECT_EQ(a.custom, k.kept ? k.custom : Value::map()) << k.name;
     EXPECT_EQ(find_record(a.sessions, "custom") != nullptr, k.kept) << k.name;
   }
 }
