@@ -358,6 +358,18 @@ std::vector<std::int64_t> evaluation_order(std::int64_t id, const Value& parts, 
   return order;
 }
 
+std::int64_t evaluable_output(const Value& group) {
+  const Value& parts = group.get("parts");
+  const Value& inputs = group.get("inputs");
+  for (const Value& p : parts.items())
+    if (is_equality(p.get("node"))) return 0;
+  std::int64_t out = output(parts, inputs);
+  if (out == 0) return 0;
+  Value marks = Value::map();
+  if (!visit(out, node_map(parts), inputs, marks) || !reaches_all(marks, parts)) return 0;
+  return out;
+}
+
 bool reaches_all(const Value& marks, const Value& parts) {
   // A walk only marks parts, so it reached them all when it marked as many as there are
   // distinct part ids.
@@ -386,13 +398,8 @@ Value normal(const Model& model, const Value& n, Counter& counter, bool symbolic
   if (!is_group(n) || set_out(n)) return n;
   const Value& parts = n.get("parts");
   const Value& inputs = n.get("inputs");
-  for (const Value& p : parts.items())
-    if (is_equality(p.get("node"))) return {};
-  std::int64_t out = output(parts, inputs);
+  std::int64_t out = evaluable_output(n);
   if (out == 0) return {};
-  Value marks = Value::map();
-  if (!visit(out, node_map(parts), inputs, marks)) return {};
-  if (!reaches_all(marks, parts)) return {};
   // Operands first, in the order the recursion of apply_at would reach them, so that
   // each call finds its operands memoized and long chains stay off the call stack.
   Memo memo;

@@ -106,6 +106,9 @@ struct Memo {
 
 // Whether the marks of a `visit` hold every one of these parts.
 bool reaches_all(const Value& marks, const Value& parts);
+// The output of a group whose wiring can be evaluated: no equality seam, one output, and
+// every part reached from it; 0 otherwise.
+std::int64_t evaluable_output(const Value& group);
 
 // The value of the node; a form node where unbound (or, when symbolic, any) variables
 // remain; empty when it has none.

@@ -36,13 +36,8 @@ struct FormWalk {
     if (!is_group(n) || set_out(n)) return form(n);
     const Value& parts = n.get("parts");
     const Value& inputs = n.get("inputs");
-    for (const Value& p : parts.items())
-      if (is_equality(p.get("node"))) return {};
-    std::int64_t out = output(parts, inputs);
+    std::int64_t out = evaluable_output(n);
     if (out == 0) return {};
-    Value marks = Value::map();
-    if (!visit(out, node_map(parts), inputs, marks)) return {};
-    if (!reaches_all(marks, parts)) return {};
     Memo memo;
     Value uses = consumers(inputs);
     std::vector<std::pair<std::int64_t, Form>> done;
