@@ -29,6 +29,17 @@ bool is_zero_form(const Form& f) {
   return f.terms.size() == 1 && f.terms[0].var == 0 && f.terms[0].coef.is_zero();
 }
 
+// Some seam of the side has fewer than two terms: the side is still being built.
+bool awaits_term(const Value& n) {
+  if (is_operator(n)) return true;
+  const Value& inputs = n.get("inputs");
+  for (const Value& p : n.get("parts").items()) {
+    const Value& node = p.get("node");
+    if (is_operator(node) ? inputs.get(node_id(node)).size() < 2 : awaits_term(node)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void collect_equalities(Model& model, const Value& n, Value& out, bool initialize) {
@@ -150,7 +161,9 @@ void refresh_observations(Model& model) {
     Form right = symbolic_form(model, c.get("right"));
     Form row = Relation::sum(left, Relation::scale(right, Rational{-1, 1}));
     if (row.empty()) {
-      model.equalities.set(Key(seam), STATUS_UNSUPPORTED);
+      // A side whose seam still waits for a term is being built, not wrong.
+      bool building = awaits_term(c.get("left")) || awaits_term(c.get("right"));
+      model.equalities.set(Key(seam), building ? STATUS_OPEN : STATUS_UNSUPPORTED);
       continue;
     }
     model.equalities.set(Key(seam), STATUS_OPEN);

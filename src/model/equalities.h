@@ -20,6 +20,8 @@ struct Model;
 
 // ---- statuses ----------------------------------------------------------------------
 
+// Open: not settled yet, free variables left or a side still being built (a seam in it
+// waits for a term). Unsupported: a finished side has no linear form.
 inline constexpr const char* STATUS_OPEN = "open";
 inline constexpr const char* STATUS_SATISFIED = "satisfied";
 inline constexpr const char* STATUS_CONFLICT = "conflict";

@@ -183,6 +183,26 @@ TEST(Equalities, AnEqualitySeamWithOneArgumentStaysOpen) {
   EXPECT_EQ(label(m, node), "…");
 }
 
+// A seam dropped after a side, still waiting for its second term, leaves the equation
+// open (the child is still building), while a finished side without a linear form stays
+// unsupported.
+TEST(Equalities, ASideWithAnOpenSeamIsOpenNotUnsupported) {
+  Counter c;
+  Value three = blocks(3, c), seven = blocks(7, c);
+  // 3 + 4 = 7, then a "+" dropped after the 7: it takes the 7, and the "=" takes it.
+  Equation right = flat_equation(three, PLUS, blocks(4, c), seven, c);
+  Value plus = seam(PLUS, c);
+  right.node.edit("parts")->push(placed_node(plus, Vec2{5.5, 0}));
+  right.node.edit("links")->push(Value::list({node_id(seven), node_id(plus)}));
+  right.node.edit("inputs")->set(Key(node_id(plus)), Value::list({node_id(seven)}));
+  right.node.edit("inputs")->set(Key(right.equality), Value::list({right.op, node_id(plus)}));
+  Model m;
+  place(m, right.node);
+  refresh_observations(m);
+  EXPECT_EQ(status(m, right.equality), STATUS_OPEN);
+  EXPECT_EQ(label(m, right.node), "…");
+}
+
 TEST(Equalities, InnerEquationsComeFirstAndAnEquationIsNoOperand) {
   Counter c;
   Model m;
