@@ -4,11 +4,10 @@
 // session with a fake clock, the world file of the game and one station of thirty pieces.
 #include <benchmark/benchmark.h>
 
-
 #include "headless_view.h"
 #include "platform/cairo/cairo_canvas.h"
 #include "platform/headless/recording_canvas.h"
-#include "surface/frame.h"
+#include "surface/drawing/frame.h"
 
 namespace {
 

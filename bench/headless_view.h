@@ -13,7 +13,7 @@
 #include "platform/headless/memory_storage.h"
 #include "platform/native/native_assets.h"
 #include "session/content.h"
-#include "surface/toy.h"
+#include "surface/surface.h"
 
 namespace tabrilo {
 
@@ -52,9 +52,9 @@ struct HeadlessView {
     platform.headless = true;
     platform.log = [](std::string_view) {};
     LoadedContent content =
-        stations.empty() ? load_content(assets)
-                         : read_content(stations, read_text(std::string(TABRILO_ASSET_DIR) +
-                                                            "/world.json"));
+        stations.empty()
+            ? load_content(assets)
+            : read_content(stations, read_text(std::string(TABRILO_ASSET_DIR) + "/world.json"));
     if (!content.ok()) return;
     toy = std::make_unique<Toy>(platform, content.content, caches);
     toy->resize({1300, 800});

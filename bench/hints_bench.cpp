@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "headless_view.h"
-#include "surface/hints.h"
-#include "surface/toy.h"
+#include "surface/hints/hint.h"
+#include "surface/view/toy.h"
 #include "value/json.h"
 
 namespace {

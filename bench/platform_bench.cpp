@@ -6,7 +6,7 @@
 #include "platform/headless/fake_clock.h"
 #include "platform/native/native_assets.h"
 #include "surface/demo.h"
-#include "surface/material.h"
+#include "surface/view/material.h"
 
 namespace tabrilo {
 namespace {

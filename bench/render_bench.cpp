@@ -8,7 +8,7 @@
 #include "platform/cairo/cairo_canvas.h"
 #include "platform/headless/recording_canvas.h"
 #include "platform/native/native_assets.h"
-#include "surface/render.h"
+#include "surface/drawing/render.h"
 
 namespace tabrilo {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "headless_view.h"
-#include "surface/toy.h"
+#include "surface/view/toy.h"
 
 namespace {
 

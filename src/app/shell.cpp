@@ -6,7 +6,7 @@
 
 #include "platform/native/native_assets.h"
 #include "platform/native/native_storage.h"
-#include "surface/toy.h"
+#include "surface/surface.h"
 
 namespace tabrilo {
 

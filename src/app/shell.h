@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "surface/view.h"
+#include "surface/view/view.h"
 
 namespace tabrilo {
 

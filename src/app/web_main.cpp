@@ -18,7 +18,7 @@
 #include "platform/web/web_host.h"
 #include "platform/web/web_js.h"
 #include "platform/web/web_storage.h"
-#include "surface/toy.h"
+#include "surface/surface.h"
 #include "value/json.h"
 
 namespace tabrilo {

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "surface/material.h"
-#include "surface/view.h"
+#include "surface/view/material.h"
+#include "surface/view/view.h"
 
 namespace tabrilo {
 

@@ -4,9 +4,9 @@
 #include <charconv>
 #include <cmath>
 
-#include "surface/hints.h"
-#include "surface/layout.h"
-#include "surface/toy.h"
+#include "surface/hints/hint.h"
+#include "surface/view/layout.h"
+#include "surface/view/toy.h"
 
 namespace tabrilo {
 

@@ -1,7 +1,8 @@
 // navigation.cpp: the gestures that leave the board as it is played: undo and redo,
 // entering another mode, restarting the current one.
-#include "surface/hints.h"
-#include "surface/toy.h"
+#include "surface/hints/hint.h"
+#include "surface/sound/feedback.h"
+#include "surface/view/toy.h"
 
 namespace tabrilo {
 
@@ -18,7 +19,7 @@ void Toy::history_step(bool back) {
 void Toy::enter_mode(std::string_view mode) {
   session->enter(mode);
   ended.clear();
-  moved(*this);
+  moved();
   unselect();
   cancel();
   departure = 0;

@@ -1,6 +1,7 @@
 // toy.cpp: building the view and its session, the forwards to the session and the
-// admission, and the start-up, resize and leaving steps of the View surface.
-#include "surface/toy.h"
+// admission, and the View surface's entry points that tie the rooms together: start-up,
+// resize, the per-frame update, the frame (the hint looked for, then drawn) and leaving.
+#include "surface/view/toy.h"
 
 #include <utility>
 
@@ -8,7 +9,12 @@
 #include "admission/plan.h"
 #include "admission/proposal.h"
 #include "admission/tools.h"
-#include "surface/sound.h"
+#include "surface/drawing/frame.h"
+#include "surface/drawing/style.h"
+#include "surface/hints/hint.h"
+#include "surface/sound/feedback.h"
+#include "surface/sound/sound.h"
+#include "surface/surface.h"
 
 namespace tabrilo {
 
@@ -26,21 +32,15 @@ SessionSetup setup_for(const Platform& platform) {
 
 }  // namespace
 
-Toy::Toy(const Platform& platform_in, const Content& content, ToyCaches& caches_in)
+Toy::Toy(const Platform& platform_in, const Content& content, ToyCaches& caches)
     : platform(platform_in),
-      caches(caches_in),
+      bells(caches.bells),
+      ways(caches.ways),
       session(std::make_unique<Session>(content, setup_for(platform_in))),
-      worlds(content.worlds) {}
+      worlds(content.worlds),
+      styles(std::make_unique<Styles>()) {}
 
 Toy::~Toy() = default;
-
-ToyStart make_toy(const Platform& platform, ToyCaches& caches) {
-  if (!platform.assets || !platform.clock)
-    return {nullptr, "the game needs its assets and a clock"};
-  LoadedContent loaded = load_content(*platform.assets);
-  if (!loaded.ok()) return {nullptr, loaded.error};
-  return {std::make_unique<Toy>(platform, loaded.content, caches), ""};
-}
 
 // ---- forwards ----------------------------------------------------------------------
 
@@ -110,6 +110,53 @@ void Toy::leave() {
   // The other players go quiet with the view, too.
   if (celebration) celebration->stop();
   if (music) music->stop();
+}
+
+ToyStart make_toy(const Platform& platform, ToyCaches& caches) {
+  if (!platform.assets || !platform.clock)
+    return {nullptr, "the game needs its assets and a clock"};
+  LoadedContent loaded = load_content(*platform.assets);
+  if (!loaded.ok()) return {nullptr, loaded.error};
+  return {std::make_unique<Toy>(platform, loaded.content, caches), ""};
+}
+
+// ---- the frame ---------------------------------------------------------------------
+
+void Toy::update() {
+  std::int64_t now = platform.clock->monotonic_ms();
+  double delta = last_frame_ms < 0 ? 0 : double(now - last_frame_ms) / 1000.0;
+  last_frame_ms = now;
+  delta = std::max(delta, 0.0);
+
+  flash = std::max(0.0, flash - delta);
+  departure = std::max(0.0, departure - delta);
+  arrival = std::max(0.0, arrival - delta);
+  redraw();
+
+  if (grab.has("over")) {
+    // A long frame counts as at most 0.05 s, so a stalled frame cannot skip the hold.
+    double held_for = grab.get("held_for").as_number() + std::min(delta, 0.05);
+    grab.set("held_for", Value(held_for));
+    if (held_for > HOLD) {
+      std::int64_t to = grab.get("over").as_int();
+      grab.erase("over");
+      session->turn_page(to);
+      feedback(JOIN_TONE);
+      layout(true);
+    }
+  }
+
+  if (flash == 0 && departure == 0 && arrival == 0 && !grab.has("over") && !anything_moving()) {
+    frames_on = false;
+    last_frame_ms = -1;
+  }
+}
+
+void Toy::draw(Canvas& canvas) {
+  // The hint is looked for only on frames without a gesture, and only where a tray shows.
+  hinted.clear();
+  if (playable() && grab.size() == 0) hinted = hint(*this);
+  draw_frame(*this, canvas);
 }
 
 }  // namespace tabrilo

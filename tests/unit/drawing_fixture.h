@@ -3,7 +3,7 @@
 #pragma once
 
 #include "model/toy_model.h"
-#include "surface/render.h"
+#include "surface/drawing/render.h"
 
 namespace tabrilo::drawing_fixture {
 

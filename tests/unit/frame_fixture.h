@@ -15,8 +15,8 @@
 #include "platform/headless/memory_storage.h"
 #include "platform/headless/recording_canvas.h"
 #include "platform/native/native_assets.h"
-#include "surface/frame.h"
-#include "surface/toy.h"
+#include "surface/drawing/frame.h"
+#include "surface/surface.h"
 
 namespace tabrilo::frame_fixture {
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "frame_fixture.h"
-#include "surface/render.h"
-#include "surface/style.h"
+#include "surface/drawing/render.h"
+#include "surface/drawing/style.h"
 
 namespace tabrilo {
 namespace {
@@ -197,7 +197,7 @@ TEST(WorldIcon, EachKindDrawsItsPicture) {
                                          {"?", 2, 1, 0},
                                          {"^", 0, 1, 0}}) {
     g.canvas.clear();
-    Drawing d{g.canvas, g->model(), g->materials, g->styles, g->layouts};
+    Drawing d{g.canvas, g->model(), g->materials, *g->styles, g->layouts};
     world_icon(*g, d, {100, 100, 120, 64}, c.kind);
     const auto& calls = g.canvas.calls();
     EXPECT_EQ(count(calls, texture_is("block.png")), c.blocks) << c.kind;
@@ -206,7 +206,7 @@ TEST(WorldIcon, EachKindDrawsItsPicture) {
   }
   // The variable blocks bear "?"; a lone token is the seam's text.
   g.canvas.clear();
-  Drawing d{g.canvas, g->model(), g->materials, g->styles, g->layouts};
+  Drawing d{g.canvas, g->model(), g->materials, *g->styles, g->layouts};
   world_icon(*g, d, {100, 100, 120, 64}, "?");
   EXPECT_EQ(count(g.canvas.calls(), text_is("?")), 2);
 }

@@ -1,7 +1,7 @@
 // The rules of a gesture that need no view: the move threshold, the drawn path stroke,
 // a recorded motion's period and key slots, the new result's pitch, the whole-construction
 // keys.
-#include "surface/gestures.h"
+#include "surface/input/gestures.h"
 
 #include <gtest/gtest.h>
 

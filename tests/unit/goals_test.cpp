@@ -2,7 +2,7 @@
 // clock: the rail and the bays (open, wrong, filled; quantity and shaped), the train
 // leaving the board, the testing machine's rows, verdicts and token strip, example
 // pictures, the motion goal's lanes; and a few Cairo pixels of the bays.
-#include "surface/goals.h"
+#include "surface/drawing/goals.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +19,8 @@
 #include "platform/headless/recording_canvas.h"
 #include "platform/native/native_assets.h"
 #include "session/content.h"
-#include "surface/render.h"
-#include "surface/toy.h"
+#include "surface/drawing/render.h"
+#include "surface/surface.h"
 
 namespace tabrilo {
 namespace {
@@ -81,7 +81,7 @@ struct Game {
   Drawing drawing(Canvas& canvas) {
     entries.clear();
     for (const Value& g : toy->geometry.items()) entries.push_back(body_of(g));
-    Drawing d{canvas, toy->model(), toy->materials, toy->styles, toy->layouts};
+    Drawing d{canvas, toy->model(), toy->materials, *toy->styles, toy->layouts};
     d.geometry = &entries;
     d.clock = &clock;
     d.look.scale_px = toy->scale_px;

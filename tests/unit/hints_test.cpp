@@ -1,8 +1,6 @@
 // The hint engine: the arithmetic search and its memo, the estimate of a station's table,
 // the candidate gestures tried through the real admission, when a hint shows, the undo
 // hand after a dead end, and the machine's next token.
-#include "surface/hints.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,10 +14,11 @@
 #include "platform/headless/memory_storage.h"
 #include "platform/native/native_assets.h"
 #include "session/content.h"
-#include "surface/layout.h"
-#include "surface/primitives.h"
-#include "surface/toy.h"
-#include "surface/ways.h"
+#include "surface/drawing/primitives.h"
+#include "surface/hints/hint.h"
+#include "surface/hints/search.h"
+#include "surface/surface.h"
+#include "surface/view/layout.h"
 #include "value/json.h"
 
 namespace tabrilo {

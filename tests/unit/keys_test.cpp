@@ -9,7 +9,7 @@
 
 #include "model/evaluation.h"
 #include "model/nodes.h"
-#include "surface/material.h"
+#include "surface/view/material.h"
 #include "value/json.h"
 #include "value/serialize.h"
 

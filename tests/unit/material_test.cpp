@@ -1,6 +1,6 @@
 // The material catalog: its ids, the layers drawn for each picture, cargo counts, wheel
 // spin and the quarter turns, checked on a recording canvas.
-#include "surface/material.h"
+#include "surface/view/material.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The home screen and the station map over a real view: the music switch, the "1 + 1"
 // card's law cells and count, the one next stop, the engine on payoff stops, and the
 // rails of a world's rows of six.
-#include "surface/menu.h"
+#include "surface/drawing/menu.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 
 #include "frame_fixture.h"
 #include "session/save.h"
-#include "surface/layout.h"
-#include "surface/render.h"
+#include "surface/drawing/render.h"
+#include "surface/view/layout.h"
 
 namespace tabrilo {
 namespace {

@@ -1,6 +1,6 @@
 // Construction pictures: the arithmetic pictures of ×, −, ÷, the fall-backs to the
 // blocks as they lie and to the value's own cells, the bounds, and the cache.
-#include "surface/pictures.h"
+#include "surface/view/pictures.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // pictures and bars, seams in each state with the dot of a reversed law, open slots,
 // bracket plates, ribbons, locks, the dock's previews and the bounded style cache; and a
 // few known pixels drawn by the Cairo canvas.
-#include "surface/render.h"
+#include "surface/drawing/render.h"
 
 #include <gtest/gtest.h>
 

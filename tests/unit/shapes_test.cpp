@@ -1,6 +1,6 @@
 // The shared shapes and glyphs: rail segments, surface shapes, the goal flag, the glyph
 // buttons, and the hint's arrow and hand, asserted on the recording canvas.
-#include "surface/shapes.h"
+#include "surface/drawing/shapes.h"
 
 #include <gtest/gtest.h>
 

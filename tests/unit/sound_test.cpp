@@ -1,7 +1,7 @@
 // Sound logic: the bells, a construction's score (step, degrees by hue, the remainder's
 // octave and wait, accents), the mix and its clamp, playing on a recording player, the
 // music switch and the sound steps of leaving.
-#include "surface/sound.h"
+#include "surface/sound/sound.h"
 
 #include <gtest/gtest.h>
 

@@ -13,8 +13,9 @@
 #include "platform/headless/recording_audio.h"
 #include "platform/native/native_assets.h"
 #include "session/content.h"
-#include "surface/gestures.h"
-#include "surface/toy.h"
+#include "surface/input/gestures.h"
+#include "surface/sound/feedback.h"
+#include "surface/surface.h"
 
 namespace tabrilo {
 namespace {

@@ -14,8 +14,9 @@
 #include "platform/headless/recording_audio.h"
 #include "platform/headless/recording_canvas.h"
 #include "platform/native/native_assets.h"
-#include "surface/layout.h"
-#include "surface/toy.h"
+#include "surface/sound/feedback.h"
+#include "surface/surface.h"
+#include "surface/view/layout.h"
 
 namespace tabrilo {
 namespace {

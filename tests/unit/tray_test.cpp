@@ -1,7 +1,7 @@
 // The tray over a real view: what a slot shows while a preview keeps, paints or swaps,
 // which slot is lit, the icon of every kind of key, the refusal mark's fade, and the
 // first-move arrows of "1 + 1".
-#include "surface/tray.h"
+#include "surface/drawing/tray.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "admission/slots.h"
 #include "frame_fixture.h"
-#include "surface/render.h"
+#include "surface/drawing/render.h"
 
 namespace tabrilo {
 namespace {
@@ -98,7 +98,7 @@ TEST(TrayIcons, EachKindOfKeyHasItsIcon) {
   };
   for (const Case& c : cases) {
     g.canvas.clear();
-    Drawing d{g.canvas, g->model(), g->materials, g->styles, g->layouts};
+    Drawing d{g.canvas, g->model(), g->materials, *g->styles, g->layouts};
     d.clock = &g.clock;
     icon_at(*g, d, {10, 10, 80, 80}, c.key);
     EXPECT_GT(count(g.canvas.calls(), c.mark), 0) << c.what;
@@ -112,7 +112,7 @@ TEST(TrayIcons, AFolderShowsUpToFourOfItsKeysInSlotOrder) {
   for (std::int64_t slot : {26, 21, 24, 22, 23})
     inside_keys.set(slot, Value::map({{"id", 100 + slot}, {"law", "+"}}));
   const Value folder = Value::map({{"id", 1}, {"collection", inside_keys}});
-  Drawing d{g.canvas, g->model(), g->materials, g->styles, g->layouts};
+  Drawing d{g.canvas, g->model(), g->materials, *g->styles, g->layouts};
   g.canvas.clear();
   icon_at(*g, d, {0, 0, 100, 100}, folder);
   EXPECT_EQ(count(g.canvas.calls(), texture_is("seam.png")), 4);
@@ -126,7 +126,7 @@ TEST(TrayIcons, StepsStandSideBySideAndAWaitingRepeatShowsAQuestionMark) {
   const Value twice = Value::map({{"id", 4}, {"times", 2}, {"acts", Value::list({turn, turn})}});
   const Value fn =
       Value::map({{"id", 5}, {"variable", 1}, {"acts", Value::list({turn, repeat, twice})}});
-  Drawing d{g.canvas, g->model(), g->materials, g->styles, g->layouts};
+  Drawing d{g.canvas, g->model(), g->materials, *g->styles, g->layouts};
   d.clock = &g.clock;
   g.canvas.clear();
   icon_at(*g, d, {0, 0, 300, 100}, fn);

@@ -1,7 +1,7 @@
 // The world's drawing over a real view: tints, eyes that blink and follow the pointer,
 // things fitted into a rectangle, the looked-at thing and limb, twins lit together, the
 // facts panels counting, and a few pixels of the sky, the ground and an eye on Cairo.
-#include "surface/world_drawing.h"
+#include "surface/drawing/world_drawing.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "frame_fixture.h"
 #include "living/living.h"
 #include "platform/cairo/cairo_canvas.h"
-#include "surface/render.h"
+#include "surface/drawing/render.h"
 
 namespace tabrilo {
 namespace {
@@ -154,7 +154,7 @@ struct Eye {
 // The eye of one block face drawn alone in r.
 Eye face_eye(Game& g, Rect r, const Value& n, std::vector<DrawCall>* all = nullptr) {
   RecordingCanvas canvas;
-  Drawing d(canvas, g->model(), g->materials, g->styles, g->layouts);
+  Drawing d(canvas, g->model(), g->materials, *g->styles, g->layouts);
   block_face(*g, d, r, n);
   Eye out;
   for (const DrawCall& c : canvas.calls())
@@ -220,8 +220,8 @@ TEST(WorldBlocks, AShutEyeIsAnInkBarAndTheLitFaceIsLighter) {
   EXPECT_NEAR(bars[0].points[0].y, 50 - 0.04 * side, 1e-6);
 
   RecordingCanvas plain, lit;
-  Drawing dp(plain, g->model(), g->materials, g->styles, g->layouts);
-  Drawing dl(lit, g->model(), g->materials, g->styles, g->layouts);
+  Drawing dp(plain, g->model(), g->materials, *g->styles, g->layouts);
+  Drawing dl(lit, g->model(), g->materials, *g->styles, g->layouts);
   block_face(*g, dp, {0, 0, 100, 100}, paint(30, BLUE));
   block_face(*g, dl, {0, 0, 100, 100}, paint(30, BLUE), true);
   ASSERT_EQ(plain.calls_of("draw_texture").size(), 1u);
@@ -261,7 +261,7 @@ TEST(WorldThings, AThingIsScaledToFitAndCentred) {
        }) {
     Value n = creature(c.limbs, {}, counter);
     RecordingCanvas canvas;
-    Drawing d(canvas, g->model(), g->materials, g->styles, g->layouts);
+    Drawing d(canvas, g->model(), g->materials, *g->styles, g->layouts);
     draw_thing(*g, d, c.r, n);
     std::vector<DrawCall> tiles = canvas.calls_of("draw_texture");
     ASSERT_EQ(tiles.size(), blocks(n).size()) << c.what;

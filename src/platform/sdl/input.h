@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "surface/view.h"
+#include "surface/view/view.h"
 
 namespace tabrilo::sdl {
 

@@ -1,0 +1,240 @@
+// hints.cpp: when a hint shows, what the view tells the hint engine, and the way on in
+// each kind of mode (the world's image keys, the sandbox's first drag, a recording, the
+// bays, the machine and the motion key).
+#include "surface/hints/hint.h"
+
+#include <cmath>
+#include <limits>
+
+#include "living/living.h"
+#include "model/evaluation.h"
+#include "surface/hints/search.h"
+#include "surface/input/gestures.h"
+#include "surface/view/layout.h"
+#include "surface/view/rects.h"
+#include "surface/view/toy.h"
+
+namespace tabrilo {
+
+namespace {
+
+bool first_of_a_world(const Toy& view) {
+  const std::string& mode = view.screen_mode();
+  for (const Value& w : view.worlds.items())
+    if (w.get("stations").at(0).get("id").as_string() == mode) return true;
+  return false;
+}
+
+bool waiting(const Toy& view) {
+  if (!view.is_station() || first_of_a_world(view) || !view.platform.clock) return false;
+  return double(view.platform.clock->monotonic_ms() - view.moved_at) < STUCK * 1000.0;
+}
+
+bool solved_here(const Toy& view) {
+  return view.solved().get(std::string_view(view.screen_mode())).as_bool();
+}
+
+bool has_symbol(const Value& keys, std::string_view symbol) {
+  for (const Value& k : keys.items())
+    if (k.as_string() == symbol) return true;
+  return false;
+}
+
+// The centre of slot i when the current page shows it, else of the first page tab.
+std::optional<Vec2> slot_point(const Toy& view, std::int64_t i) {
+  if (i >= 0 && std::size_t(i) < view.slots.size() && has_area(view.slots[std::size_t(i)]))
+    return center_of(view.slots[std::size_t(i)]);
+  if (!view.page_tabs.empty()) return center_of(view.page_tabs[0]);
+  return std::nullopt;
+}
+
+std::vector<Vec2> pair(std::optional<Vec2> from, Vec2 to) {
+  if (!from) return {};
+  return {*from, to};
+}
+
+// Whether some standing block belongs to a twin of that kind already.
+bool twinned(const Value& blocks, bool mirror) {
+  for (const Value& b : blocks.items())
+    for (const Value& w : b.get("within").items()) {
+      if (!w.has("twin")) continue;
+      bool flip = w.get("flip").as_bool();
+      if (mirror ? flip : (!flip && w.get("turn").as_number() != 0)) return true;
+    }
+  return false;
+}
+
+// An image key that would grow a twin on a limb of a standing thing.
+std::vector<Vec2> world_way(Toy& view) {
+  Model& m = view.model();
+  const Value blocks = view.standing_blocks();
+  for (const MapEntry& e : view.keys().entries()) {
+    const Value images = Living::terms(e.value);
+    if (images.size() == 0) continue;
+    bool mirror = false;
+    for (const Value& step : images.at(0).items()) mirror = mirror || step.get("flip").as_bool();
+    if (twinned(blocks, mirror)) continue;
+    const std::size_t n = blocks.size();
+    for (std::size_t k = 0; k < n; ++k) {
+      const Value& b = blocks.at(mirror ? k : n - 1 - k);
+      std::int64_t id = node_id(b.get("node"));
+      if (Living::meant(Living::run(Living::way_to(m.roots, id))).size() <= 1) continue;
+      Counter counter{m.next_id};
+      if (!Living::applied(m, m.roots, id, e.value, counter, *view.platform.clock)) continue;
+      return pair(slot_point(view, e.key.as_int()), center_of(view.rect(b)));
+    }
+  }
+  return {};
+}
+
+std::vector<Vec2> machine_way(Toy& view) {
+  Rect area = view.machine_area();
+  Vec2 machine = view.screen({area.x + area.w / 2, area.y + area.h / 2});
+  Value put = rule_step(view);
+  if (put.size() == 0) {
+    if (view.session->tool_tokens.size() != 0) return {machine};
+    return {};
+  }
+  const Value& what = put.at(0);
+  if (what.is_map()) return {view.screen(what.get("pos").as_vec2()), machine};
+  return pair(slot_point(view, what.as_int()), machine);
+}
+
+// The motion key onto the first loose piece that stands still.
+std::vector<Vec2> motion_way(Toy& view, const Value& loose) {
+  if (!has_symbol(view.station().get("keys"), "\u25cf")) return {};
+  for (const Value& r : loose.items()) {
+    if (Toy::moving_in(r.get("node"))) continue;
+    std::int64_t id = node_id(r.get("node"));
+    for (const Value& g : view.geometry.items())
+      if (g.get("root").as_int() == id && !g.get("seam").as_bool())
+        return pair(slot_point(view, 0), center_of(view.rect(g)));
+  }
+  return {};
+}
+
+// The lowest key slot whose key passes the test, or -1.
+template <typename Test>
+std::int64_t first_slot(const Value& keys, Test test) {
+  std::int64_t found = -1;
+  for (const MapEntry& e : keys.entries())
+    if (test(e.value) && (found < 0 || e.key.as_int() < found)) found = e.key.as_int();
+  return found;
+}
+
+}  // namespace
+
+std::vector<Vec2> shown_hint(const Toy& view) {
+  if (waiting(view)) return {};
+  if (view.is_station() && view.goal_ready()) {
+    if (view.departure > 0) return {};
+    return {center_of(view.next_rect)};
+  }
+  return view.told ? *view.told : std::vector<Vec2>{};
+}
+
+std::vector<Vec2> hint(Toy& view) {
+  if (!waiting(view) && !(view.is_station() && view.goal_ready()) && !view.told) next_step(view);
+  return shown_hint(view);
+}
+
+void next_step(Toy& view) {
+  if (view.past().size() == 0) view.ended.clear();
+  view.told = way_on(view);
+  if (view.told->empty() && view.guided && view.is_station() && !view.goal_ready() &&
+      !solved_here(view) && view.past().size() != 0)
+    view.told = std::vector<Vec2>{center_of(view.undo_rect)};
+}
+
+std::vector<Vec2> way_on(Toy& view) {
+  const std::string& mode = view.screen_mode();
+  if (mode == "world" && view.living()) return world_way(view);
+  if (mode == "sandbox") {
+    if (view.page() != 0 || view.model().roots.size() != 0 || view.past().size() != 0) return {};
+    return pair(slot_point(view, view.selected_key >= 0 ? view.selected_key : 1),
+                center_of(view.board));
+  }
+  if (!view.is_station() || view.goal_ready() || solved_here(view)) return {};
+
+  if (view.record_target != 0) {
+    for (const Value& g : view.geometry.items())
+      if (g.get("root").as_int() == view.record_target && !g.get("seam").as_bool()) {
+        Vec2 c = center_of(view.rect(g));
+        return {c, {c.x + 2.2 * view.scale_px, c.y - 1.2 * view.scale_px}};
+      }
+    return {};
+  }
+
+  const Value now = missing(view, view.model());
+  const double far = now.get("far").as_number();
+  if (far > 0) {
+    if (std::isinf(far) || view.station().get("carry").as_bool()) return {};
+    return nearest(view, now);
+  }
+  if (view.station().has("tool")) return machine_way(view);
+  return motion_way(view, now.get("loose"));
+}
+
+Value rule_step(Toy& view) {
+  const Value station = view.station();
+  const Value& tool = station.get("tool");
+  if (tool.get("kind").as_string() != "function") return Value::list();
+  const Value& results = view.tool_results();
+  for (const Value& r : results.items())
+    if (!r.is_number()) return Value::list();
+
+  const std::int64_t input = first_slot(view.keys(), [](const Value& k) { return is_variable(k); });
+  if (input < 0) return Value::list();
+
+  const Value& examples = tool.get("examples");
+  auto whole = [](const Value& v) { return Value(static_cast<std::int64_t>(v.as_number())); };
+  Value inputs = Value::list(), outputs = Value::list();
+  for (const Value& ex : examples.items()) {
+    inputs.push(whole(ex.at(0)));
+    outputs.push(whole(view.expected_output(ex)));
+  }
+  // Each supply: its vector and what to put in the machine for it.
+  std::vector<std::pair<Value, Value>> supplies = {{inputs, Value(input)}};
+  Model& m = view.model();
+  for (const Value& r : m.roots.items()) {
+    Rational q = measure(m, r.get("node"));
+    if (q.empty()) continue;
+    Value repeated = Value::list();
+    for (std::size_t i = 0; i < examples.size(); ++i)
+      repeated.push(Value(static_cast<std::int64_t>(std::trunc(double(q.n) / double(q.d)))));
+    supplies.push_back({repeated, r});
+  }
+
+  const Value& tokens = view.session->tool_tokens;
+  Value so_far = Value::list();
+  if (tokens.size() != 0) {
+    Value made = Value::list();
+    for (const Value& r : results.items()) made.push(whole(r));
+    so_far.push(made);
+  }
+  Value held = Value::list();
+  if (so_far.size() != 0 && is_operator(tokens.at(tokens.size() - 1)))
+    held = Value::list({so_far.at(0), Value(symbol(tokens.at(tokens.size() - 1)))});
+  Value laws = Value::list();
+  for (const Value& k : station.get("keys").items())
+    if (is_law(k.as_string())) laws.push(k);
+  Value supply = Value::list();
+  for (const auto& s : supplies) supply.push(s.first);
+
+  Value way = way_to(view.ways, held.size() != 0 ? Value::list() : so_far, Value::list({outputs}),
+                     laws, held, supply);
+  const Value step = way.size() != 0 ? way.at(0) : Value::list({Value("done")});
+  std::string_view law = step.at(0).as_string();
+  if (law == "done") return Value::list();
+  if (is_law(law) && held.size() == 0) {
+    std::int64_t slot =
+        first_slot(view.keys(), [&](const Value& k) { return is_operator(k) && symbol(k) == law; });
+    return slot < 0 ? Value::list() : Value::list({Value(slot)});
+  }
+  const Value& last = step.at(step.size() - 1);
+  for (const auto& s : supplies)
+    if (s.first == last) return Value::list({s.second});
+  return Value::list();
+}
+
+}  // namespace tabrilo

@@ -1,0 +1,277 @@
+// layout.cpp: `Toy::layout`, which places the header, the table, the dock with its three
+// panels and tray, the menu buttons and the station map into the window, and the pure
+// tray grids and station map geometry it uses.
+#include "surface/view/layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "surface/view/toy.h"
+
+namespace tabrilo {
+
+// ---- tray grids --------------------------------------------------------------------
+
+TrayGrid tray_grid(TrayKind kind, std::int64_t page) {
+  TrayGrid g;
+  switch (kind) {
+    case TrayKind::sandbox:
+      g.tabs = 3;
+      g.columns = 4;
+      if (page <= 0) {
+        g.height_rows = 4;
+        g.rows = {{7, 8, 9, 13}, {4, 5, 6, 12}, {1, 2, 3, 11}, {0, ROTATE, DELETE, 10}};
+      } else if (page == 1) {
+        g.height_rows = 4;
+        g.rows = {{15, 16, 17, 18}, {19, 20, RECORD, STOP}, {FLAG, 35, 36, 37}, {38}};
+      } else {
+        g.height_rows = 3;
+        g.rows = {{21, 22, 23, 24}, {25, 26, 27, 28}, {SHARE, IMPORT}};
+      }
+      break;
+    case TrayKind::world:
+      g.columns = 4;
+      g.height_rows = 3;
+      g.rows = {{0, 1, 2, 3}, {4, 5, 6, 7}, {8, 9, 10, CHALLENGE_DELETE}};
+      break;
+    case TrayKind::one_page:
+      g.columns = 5;
+      g.height_rows = 2;
+      g.rows = {{0, 1, 2, 3, 4}, {5, 6, 7, 8, CHALLENGE_DELETE}};
+      break;
+    case TrayKind::paged: {
+      g.tabs = 2;
+      g.columns = 5;
+      g.height_rows = 2;
+      std::int64_t base = page >= 1 ? 10 : 0;
+      g.rows = {{base, base + 1, base + 2, base + 3, base + 4},
+                {base + 5, base + 6, base + 7, base + 8, base + 9}};
+      break;
+    }
+  }
+  return g;
+}
+
+// ---- the station map ---------------------------------------------------------------
+
+StationMapLayout station_map(const std::vector<std::int64_t>& counts, double W, double H,
+                             double top) {
+  StationMapLayout out;
+  out.icons.assign(counts.size(), Rect{});
+  out.stops.assign(counts.size(), {});
+  std::vector<std::int64_t> lines;
+  std::int64_t total = 0;
+  for (std::int64_t n : counts) {
+    std::int64_t l = n > 0 ? (n + WRAP - 1) / WRAP : 0;
+    lines.push_back(l);
+    total += l;
+  }
+  // Nothing to distribute: no world has a station, so the map shows only its card.
+  if (total == 0) return out;
+
+  struct Choice {
+    int c = 0;
+    double row = 0, width = 0, icon = 0, stop = 0;
+    std::vector<int> column;  // per world
+  };
+  Choice best;
+  bool have = false;
+  for (int c = 1; c <= 3; ++c) {
+    Choice ch;
+    ch.c = c;
+    std::vector<std::int64_t> tall(c, 0), rows(c, 0);
+    std::int64_t filled = 0;
+    for (std::int64_t count : lines) {
+      double at = (double(filled) + double(count) / 2) * c / double(total);
+      int col = std::min(c - 1, int(std::floor(at)));
+      ch.column.push_back(col);
+      tall[col] += count;
+      rows[col] += 1;
+      filled += count;
+    }
+    ch.row = 96;
+    for (int k = 0; k < c; ++k)
+      ch.row = std::min(ch.row, (H - top - 16 - 10.0 * double(rows[k])) /
+                                    double(std::max<std::int64_t>(1, tall[k])));
+    ch.width = std::min((W - 48 - 40.0 * (c - 1)) / c, 640.0);
+    ch.icon = std::min(ch.row, 64.0);
+    ch.stop = std::min(ch.row - 8, (ch.width - ch.icon - 12) / 6 - 8);
+    if (!have || ch.stop > best.stop) {
+      best = ch;
+      have = true;
+    }
+  }
+
+  out.columns = best.c;
+  out.row_height = best.row;
+  out.icon = best.icon;
+  out.stop = best.stop;
+  double wide = best.icon + 4 + 6 * (best.stop + 8);
+  std::vector<double> y(best.c, top);
+  for (std::size_t w = 0; w < counts.size(); ++w) {
+    int k = best.column[w];
+    double left = W / 2 + (k - best.c / 2.0) * (wide + 40) + 20;
+    double block = double(lines[w]) * best.row;
+    double block_top = y[k];
+    out.icons[w] = {left, block_top + (block - best.icon) / 2, best.icon, best.icon};
+    for (std::int64_t j = 0; j < counts[w]; ++j)
+      out.stops[w].push_back({left + best.icon + 12 + double(j % WRAP) * (best.stop + 8),
+                              block_top + double(j / WRAP) * best.row + (best.row - best.stop) / 2,
+                              best.stop, best.stop});
+    y[k] += block + 10;
+  }
+  return out;
+}
+
+// ---- Toy::layout -------------------------------------------------------------------
+
+void Toy::layout(bool preserve_grasp) {
+  const double W = size.x, H = size.y;
+  // 1. The gesture survives only when asked to and when there is one.
+  bool keep = preserve_grasp && grab.size() != 0;
+  Vec2 start_at, pointer_at;
+  if (keep) {
+    start_at = world(grab.get("start").as_vec2());
+    pointer_at = world(pointer);
+  } else {
+    cancel();
+  }
+
+  // 2-4. Shape, button size and the header.
+  wide = W > 1.2 * H;
+  target = 62;
+  if (platform.browser && platform.host) {
+    double canvas_width = platform.host->canvas_width();
+    if (canvas_width > 0) target = std::max(62.0, 44 * W / canvas_width);
+  }
+  const double header = target + 14;
+  home_rect = {12, 6, target, target};
+  reset_rect = {home_rect.x + target + 6, 6, target, target};
+  redo_rect = {W - 12 - target, 6, target, target};
+  undo_rect = {redo_rect.x - 4 - target, 6, target, target};
+
+  // 5-6. The dock's depth and the table's room.
+  double depth = wide ? std::min(0.44 * W, std::max(0.28 * W, 4 * (target + 4)))
+                      : std::min(0.56 * H, std::max(0.34 * H, 6 * (target + 4) + 16));
+  Rect room;
+  if (wide) {
+    room = {12, header, W - 24 - depth - 8, H - header - 12};
+    dock = {room.x + room.w + 8, header, depth, room.h};
+  } else {
+    room = {12, header, W - 24, H - header - 12 - depth - 8};
+    dock = {12, room.y + room.h + 8, room.w, depth};
+  }
+  // A window too small for the header leaves no room; keep the mapping finite.
+  room.w = std::max(room.w, 1.0);
+  room.h = std::max(room.h, 1.0);
+
+  // 7. The table grows here only, by at least 30 % at a time.
+  Vec2 wanted = world_extent();
+  const double EPS = 1e-9;
+  if (wanted.x > world_half.x + EPS || wanted.y > world_half.y + EPS) {
+    world_half = {std::max(wanted.x, 1.3 * world_half.x), std::max(wanted.y, 1.3 * world_half.y)};
+    if (living())
+      world_half = {std::min(world_half.x, WORLD_HALF_CAP.x),
+                    std::min(world_half.y, WORLD_HALF_CAP.y)};
+  }
+
+  // 8. The mapping.
+  scale_px = std::min(room.w / (2 * world_half.x), room.h / (2 * world_half.y));
+  origin = {room.x + room.w / 2, room.y + room.h / 2};
+  board = {origin.x - world_half.x * scale_px, origin.y - world_half.y * scale_px,
+           2 * world_half.x * scale_px, 2 * world_half.y * scale_px};
+
+  // 9. The three panels, then the rest of the dock.
+  double third = dock.w / 3;
+  double span = std::min(third, std::max(target, 0.17 * dock.h));
+  context.clear();
+  for (int i = 0; i < 3; ++i) context.push_back({dock.x + i * third, dock.y, third - 4, span});
+  Rect rest = {dock.x, dock.y + span + 6, dock.w, dock.h - span - 6};
+
+  // 10-11. Tabs and key slots.
+  place_tray(rest);
+
+  // 12. Menu buttons.
+  menu_buttons.clear();
+  double bw = std::min(W - 48, 420.0), bh = std::clamp(0.1 * H, 58.0, 84.0);
+  double bx = (W - bw) / 2;
+  menu_buttons.push_back({"world", {bx, H / 2 + 10, bw, bh}});
+  menu_buttons.push_back({"sandbox", {bx, H / 2 + bh + 22, bw, bh}});
+  menu_buttons.push_back({"challenges", {bx, H / 2 + 2 * bh + 34, bw, bh}});
+  Rect card = {bx, header + 0.9 * bh, bw, bh};
+  menu_buttons.push_back({"addition", card});
+  speaker_rect = screen_mode() == "home" ? Rect{W - 70, 12, 58, 58} : Rect{};
+
+  // 13. The next button fills the bar between reset and undo.
+  double next_x = reset_rect.x + reset_rect.w + 4;
+  next_rect = {next_x, 6, std::max(0.0, undo_rect.x - 4 - next_x), target};
+
+  // 14. The station map.
+  place_station_map(card.y + card.h + 16);
+
+  // 15-16. A kept gesture follows its table points to their new screen places.
+  if (keep) {
+    grab.set("start", Value(screen(start_at)));
+    pointer = screen(pointer_at);
+    session->admission.clear();
+    preview = Value::map();
+    preview_model.reset();
+  }
+  refresh();
+  if (keep && grab.get("moving").as_bool()) motion(pointer);
+}
+
+void Toy::place_tray(Rect rest) {
+  page_tabs.clear();
+  const std::string& mode = screen_mode();
+  bool sandbox = mode == "sandbox";
+  slots.assign(sandbox ? std::size_t(KEY_COUNT) : 20, Rect{});
+  one_page = !sandbox && mode != "world" && fits_one_page();
+
+  TrayKind kind = sandbox           ? TrayKind::sandbox
+                  : mode == "world" ? TrayKind::world
+                  : one_page        ? TrayKind::one_page
+                                    : TrayKind::paged;
+  TrayGrid grid = tray_grid(kind, page());
+  if (grid.tabs > 0) {
+    double row = std::min(target + 4, 0.24 * rest.h);
+    double share = rest.w / grid.tabs;
+    for (int i = 0; i < grid.tabs; ++i)
+      page_tabs.push_back({rest.x + i * share, rest.y, share - 4, row - 2});
+    rest = {rest.x, rest.y + row + 4, rest.w, rest.h - row - 4};
+  }
+  double cw = rest.w / grid.columns;
+  double ch = std::min(cw, rest.h / grid.height_rows);
+  for (std::size_t r = 0; r < grid.rows.size(); ++r)
+    for (std::size_t c = 0; c < grid.rows[r].size(); ++c) {
+      std::int64_t slot = grid.rows[r][c];
+      if (slot < 0 || std::size_t(slot) >= slots.size()) continue;
+      slots[std::size_t(slot)] = {rest.x + double(c) * cw, rest.y + double(r) * ch,
+                                  std::max(0.0, cw - 4), std::max(0.0, ch - 4)};
+    }
+}
+
+void Toy::place_station_map(double top) {
+  world_rows.clear();
+  std::vector<std::int64_t> counts;
+  for (const Value& w : worlds.items()) counts.push_back(std::int64_t(w.get("stations").size()));
+  StationMapLayout map = station_map(counts, size.x, size.y, top);
+  std::size_t i = 0;
+  for (const Value& w : worlds.items()) {
+    world_rows.push_back({map.icons[i], std::string(w.get("icon").as_string())});
+    const Value& list = w.get("stations");
+    for (std::size_t j = 0; j < list.size() && j < map.stops[i].size(); ++j) {
+      std::string_view id = list.at(j).get("id").as_string();
+      if (!id.empty()) menu_buttons.push_back({std::string(id), map.stops[i][j]});
+    }
+    ++i;
+  }
+}
+
+Rect Toy::menu_button(std::string_view name) const {
+  for (const Button& b : menu_buttons)
+    if (b.name == name) return b.rect;
+  return Rect{};
+}
+
+}  // namespace tabrilo
