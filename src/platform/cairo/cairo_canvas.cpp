@@ -1,6 +1,7 @@
 #include "platform/cairo/cairo_canvas.h"
 
 #include <cairo-ft.h>
+#include <cairo-svg.h>
 #include <cairo.h>
 #include <librsvg/rsvg.h>
 
@@ -109,6 +110,12 @@ CairoCanvas::CairoCanvas(const Assets& assets, int width, int height) : assets_(
   load_font();
 }
 
+CairoCanvas::CairoCanvas(const Assets& assets, int width, int height, std::string svg_path)
+    : assets_(assets), svg_path_(std::move(svg_path)) {
+  make_surface(width, height);
+  load_font();
+}
+
 CairoCanvas::~CairoCanvas() {
   images_.clear();
   if (cr_) cairo_destroy(cr_);
@@ -121,7 +128,13 @@ void CairoCanvas::make_surface(int width, int height) {
   if (surface_) cairo_surface_destroy(surface_);
   width_ = std::clamp(width, 1, 16384);
   height_ = std::clamp(height, 1, 16384);
-  surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
+  if (svg_path_.empty()) {
+    surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
+  } else {
+    surface_ = cairo_svg_surface_create(svg_path_.c_str(), width_, height_);
+    // Unitless sizes, so that the document scales to whatever size it is shown at.
+    cairo_svg_surface_set_document_unit(surface_, CAIRO_SVG_UNIT_USER);
+  }
   cr_ = cairo_create(surface_);
   depth_ = 0;
 }
@@ -169,15 +182,19 @@ void CairoCanvas::clear(Color c) {
 }
 
 const std::uint8_t* CairoCanvas::pixels() {
+  if (!svg_path_.empty()) return nullptr;
   cairo_surface_flush(surface_);
   return cairo_image_surface_get_data(surface_);
 }
 
-int CairoCanvas::stride() const { return cairo_image_surface_get_stride(surface_); }
+int CairoCanvas::stride() const {
+  return svg_path_.empty() ? cairo_image_surface_get_stride(surface_) : 0;
+}
 
 Color CairoCanvas::pixel(int x, int y) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return {0, 0, 0, 0};
   const std::uint8_t* data = pixels();
+  if (!data) return {0, 0, 0, 0};
   std::uint32_t p;
   std::memcpy(&p, data + y * stride() + x * 4, 4);
   double a = (p >> 24) / 255.0;
@@ -187,8 +204,16 @@ Color CairoCanvas::pixel(int x, int y) {
 }
 
 bool CairoCanvas::write_png(const std::string& path) {
+  if (!svg_path_.empty()) return false;
   cairo_surface_flush(surface_);
   return cairo_surface_write_to_png(surface_, path.c_str()) == CAIRO_STATUS_SUCCESS;
+}
+
+bool CairoCanvas::finish() {
+  if (svg_path_.empty()) return false;
+  cairo_surface_finish(surface_);
+  return cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS &&
+         cairo_status(cr_) != CAIRO_STATUS_WRITE_ERROR;
 }
 
 // ---- transform ---------------------------------------------------------------------

@@ -1,5 +1,6 @@
 // cairo_canvas.h: `CairoCanvas`, the native Canvas: draws with Cairo into an ARGB image
-// in memory, which the desktop window shows and the driver writes as a PNG.
+// in memory, which the desktop window shows and the driver writes as a PNG, or into an
+// SVG document (the icon tool draws the same picture both ways).
 //
 // Text uses assets/DejaVuSans.ttf through FreeType (Cairo's default sans when the font is
 // missing); textures are PNG files, pictures SVG files rendered with librsvg. Decoded
@@ -26,6 +27,10 @@ class CairoCanvas final : public Canvas {
   // A transparent surface of the given size (at least 1 × 1 pixel); `assets` must outlive
   // the canvas.
   CairoCanvas(const Assets& assets, int width, int height);
+  // A canvas that writes every call as vectors into an SVG document of the given size
+  // (pixels) at `svg_path`; the file is complete after `finish`. It has no pixels:
+  // pixels() is null, pixel() transparent and write_png() false.
+  CairoCanvas(const Assets& assets, int width, int height, std::string svg_path);
   ~CairoCanvas() override;
   CairoCanvas(const CairoCanvas&) = delete;
   CairoCanvas& operator=(const CairoCanvas&) = delete;
@@ -46,6 +51,9 @@ class CairoCanvas final : public Canvas {
   Color pixel(int x, int y);
   // Writes the image as PNG; false when the file cannot be written.
   bool write_png(const std::string& path);
+  // Ends an SVG canvas's document and closes its file (drawing afterwards does nothing);
+  // false when it could not be written or the canvas draws into memory.
+  bool finish();
 
   Vec2 size() const override { return {double(width_), double(height_)}; }
 
@@ -85,6 +93,7 @@ class CairoCanvas final : public Canvas {
   void stroke_with(Color c, double width);
 
   const Assets& assets_;
+  std::string svg_path_;  // the SVG document drawn into; empty for an image in memory
   int width_ = 0, height_ = 0;
   cairo_surface_t* surface_ = nullptr;
   cairo_t* cr_ = nullptr;
