@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "model/toy_model.h"
-#include "surface/toy.h"
+#include "surface/surface.h"
 
 namespace tabrilo::big_boards {
 

@@ -16,7 +16,7 @@
 #include "big_boards.h"
 #include "headless_view.h"
 #include "platform/cairo/cairo_canvas.h"
-#include "surface/frame.h"
+#include "surface/drawing/frame.h"
 
 namespace {
 
