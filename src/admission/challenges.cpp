@@ -123,6 +123,9 @@ Value authored_challenge(Model& model, const Value& keys) {
   bool has_tool = challenge.has("tool");
   if (cars.size() == 0 && moving == 0 && !has_tool) return {};
   if (pieces.size() == 0 && !has_tool) return {};
+  // What the check at the next start or at import would refuse is never made, so every
+  // challenge key that exists can be played, reopened and shared.
+  if (!sound_challenge(challenge)) return {};
   return challenge;
 }
 
@@ -158,9 +161,10 @@ Value offered(const Value& keys, std::int64_t slot, const Value& n, const Value&
     challenge.set("keys", std::move(listed));
     if (tools.size() > 0) challenge.set("tools", std::move(tools));
   }
-  return Value::map({{"op", "keys"},
-                     {"paint_key", slot},
-                     {"definition", key.with("challenge", std::move(challenge))}});
+  Value changed = key.with("challenge", std::move(challenge));
+  std::int64_t budget = DEFINITION_BUDGET;
+  if (!sound_definition(changed, 0, budget)) return {};
+  return Value::map({{"op", "keys"}, {"paint_key", slot}, {"definition", std::move(changed)}});
 }
 
 // ---- helpers -----------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -407,6 +408,12 @@ class Authoring : public ::testing::Test {
     return node;
   }
   void sync_ids() { model.next_id = c.next; }
+  // A root laid open down to its unit blocks, rows included.
+  void open_all(const Value& n) {
+    if (!is_group(n)) return;
+    model.folded.set(node_id(n), false);
+    for (const Value& p : n.get("parts").items()) open_all(p.get("node"));
+  }
 };
 
 TEST_F(Authoring, FoldedPieceAndShapedGoalCar) {
@@ -466,6 +473,84 @@ TEST_F(Authoring, GoalsWithoutPiecesAuthorNothing) {
   put(blocks(4, c), {0, 0}, true, true);
   sync_ids();
   EXPECT_EQ(authored_challenge(model, keys), Value());
+}
+
+// The flag authors only what the challenge check takes later: a challenge refused at the
+// next start or at import would be lost with its board, so it is not made at all.
+TEST_F(Authoring, NothingBeyondTheChallengeLimitsIsAuthored) {
+  const Value adds_three = join_graph(variable(c), blocks(3, c), c, PLUS).with("goal", true);
+  struct Case {
+    const char* what;
+    std::function<void()> board;
+    bool authored;
+  } cases[] = {
+      {"twelve loose blocks and a goal",
+       [this] {
+         for (int i = 0; i < 12; ++i) put(block(c), {2.0 * i, 3});
+         put(blocks(2, c), {0, 0}, true, true);
+       },
+       true},
+      {"thirteen loose blocks and a goal",
+       [this] {
+         for (int i = 0; i < 13; ++i) put(block(c), {2.0 * i, 3});
+         put(blocks(2, c), {0, 0}, true, true);
+       },
+       false},
+      {"a loose piece worth 9 × 9 × 9 × 9",
+       [this] {
+         Value nine = join_graph(blocks(9, c), blocks(9, c), c, TIMES);
+         put(join_graph(nine, join_graph(blocks(9, c), blocks(9, c), c, TIMES), c, TIMES), {0, 3},
+             true);
+         put(blocks(2, c), {0, 0}, true, true);
+       },
+       false},
+      {"a car worth 1001",
+       [this] {
+         put(block(c), {0, 3});
+         put(value_of(Rational{1001, 1}, c), {0, 0}, false, true);
+       },
+       false},
+      {"a shaped goal of 64 cells",
+       [this] {
+         put(block(c), {0, 12});
+         open_all(put(blocks(64, c), {0, 0}, false, true));
+       },
+       true},
+      {"a shaped goal of 65 cells",
+       [this] {
+         put(block(c), {0, 16});
+         open_all(put(blocks(65, c), {0, 0}, false, true));
+       },
+       false},
+      {"six goals with a flagged tool",
+       [&] {
+         keys.set(21, adds_three);
+         for (int i = 0; i < 6; ++i) put(blocks(i + 1, c), {3.0 * i, 0}, true, true);
+       },
+       true},
+      {"seven goals with a flagged tool",
+       [&] {
+         keys.set(21, adds_three);
+         for (int i = 0; i < 7; ++i) put(blocks(i + 1, c), {3.0 * i, 0}, true, true);
+       },
+       false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    model = Model{};
+    keys = Value::map();
+    c = Counter{1000};
+    k.board();
+    sync_ids();
+    Value authored = authored_challenge(model, keys);
+    EXPECT_EQ(authored.size() > 0, k.authored);
+    if (k.authored) {
+      std::int64_t budget = DEFINITION_BUDGET;
+      Value key = Value::map({{"id", 0}, {"challenge", authored}});
+      EXPECT_TRUE(sound_definition(key, 0, budget));
+      EXPECT_TRUE(decode_key(encode_key(key), 1).present());
+    }
+  }
 }
 
 TEST(CollectLaws, StationSymbolsOfWorkedConstructionsInOrderOfFirstUse) {
@@ -559,6 +644,18 @@ TEST_F(Offering, TwelveKeysAndToolsAreTheMost) {
   EXPECT_TRUE(changed(Value::map({{"id", 18}, {"asset", "engine"}})).get("payoff").as_bool());
 
   EXPECT_EQ(offered(keys, 22, seam(TIMES, c), earned), Value());  // no challenge there
+}
+
+// A challenge key whose share code would be refused (its tools over the definitions one
+// code may hold) is not made: the offer that would make it is refused.
+TEST_F(Offering, AnOfferThatWouldMakeTheKeyUnshareableIsRefused) {
+  Value big = wide_group(2100);
+  Value plan = offer(big);
+  ASSERT_TRUE(plan.present()) << "one tool of 2101 definitions fits";
+  keys.set(21, plan.get("definition"));
+  EXPECT_FALSE(offer(big.with("id", 5000)).present());
+  Counter c{1};
+  EXPECT_TRUE(offer(seam(TIMES, c)).present()) << "a small key still goes in";
 }
 
 }  // namespace
