@@ -40,34 +40,41 @@ std::string_view key_kind(const Value& k) {
   return "value";
 }
 
-// The buttons on the current screen, each under the name `button_at` gives it.
+// The buttons on the current screen, each under a name of its own: the name `button_at`
+// gives it, but "next" for the next button (whose destination may be the home button's
+// too) and the dock's panels and the equality button, which `button_at` does not name.
 std::vector<Toy::Button> shown_buttons(const Toy& v) {
-  std::vector<Rect> candidates;
+  std::vector<Toy::Button> named;
   const std::string& mode = v.screen_mode();
-  if (mode != "home") candidates.push_back(v.home_rect);
+  if (mode != "home") named.push_back({"", v.home_rect});
   if (mode == "home") {
-    candidates.push_back(v.speaker_rect);
+    named.push_back({"", v.speaker_rect});
     for (std::string_view name : {"world", "sandbox", "challenges"})
-      candidates.push_back(v.menu_button(name));
+      named.push_back({"", v.menu_button(name)});
   } else if (mode == "challenges") {
-    candidates.push_back(v.menu_button("addition"));
+    named.push_back({"", v.menu_button("addition")});
     for (const Value& id : v.station_order().items())
-      candidates.push_back(v.menu_button(id.as_string()));
+      named.push_back({"", v.menu_button(id.as_string())});
   } else if (v.playable()) {
-    candidates.push_back(v.undo_rect);
-    candidates.push_back(v.redo_rect);
-    candidates.push_back(v.reset_rect);
-    candidates.push_back(v.next_rect);
-    for (Rect r : v.page_tabs) candidates.push_back(r);
+    named.push_back({"", v.undo_rect});
+    named.push_back({"", v.redo_rect});
+    named.push_back({"", v.reset_rect});
+    if (!v.button_at(middle(v.next_rect)).empty()) named.push_back({"next", v.next_rect});
+    for (Rect r : v.page_tabs) named.push_back({"", r});
+    static constexpr std::string_view PANELS[] = {"panel:value", "panel:operator",
+                                                  "panel:result"};
+    for (std::size_t i = 0; i < 3 && i < v.context.size(); ++i)
+      named.push_back({std::string(PANELS[i]), v.context[i]});
+    named.push_back({"equality", v.equality_rect()});
   }
   std::vector<Toy::Button> out;
-  for (Rect r : candidates) {
-    if (!has_area(r)) continue;
-    std::string name = v.button_at(middle(r));
-    if (name.empty()) continue;
+  for (Toy::Button& b : named) {
+    if (!has_area(b.rect)) continue;
+    if (b.name.empty()) b.name = v.button_at(middle(b.rect));
+    if (b.name.empty()) continue;
     bool seen = false;
-    for (const Toy::Button& b : out) seen = seen || b.name == name;
-    if (!seen) out.push_back({name, r});
+    for (const Toy::Button& o : out) seen = seen || o.name == b.name;
+    if (!seen) out.push_back(std::move(b));
   }
   return out;
 }

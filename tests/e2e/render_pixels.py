@@ -116,19 +116,6 @@ def right_of(rect, gap):
     return [rect[0] + rect[2] + gap, rect[1] + rect[3] / 2]
 
 
-def equality_button(state):
-    """The right third of the dock's operator panel, where the "=" seam is grasped.
-
-    The dock's panels are not among the driver's named targets; they span the tray's
-    width in three columns just under the header, whose depth the home button gives."""
-    slots = state["slots"].values()
-    left = min(s[0] for s in slots)
-    right = max(s[0] + s[2] for s in slots)
-    third = (right - left) / 3
-    home = state["buttons"]["home"]
-    return [left + third + 0.83 * (third - 4), home[1] + home[3] + 8 + home[3] / 2]
-
-
 def build(driver, shots):
     """2 + 1 = 3 above and 2 = 3 below; gives the problems of the lower "=" while it is open."""
     driver.send({"do": "tap", "at": {"button": "sandbox"}})
@@ -137,14 +124,14 @@ def build(driver, shots):
     driver.drag({"slot": 1}, {"table": [-1.5, -1.5]})
     state = driver.send({"do": "state"})
     one = body(state, label="1", seam=False)[0]["rect"]
-    driver.drag(equality_button(state), right_of(one, 8))
+    driver.drag({"button": "equality"}, right_of(one, 8))
     state = driver.send({"do": "state"})
     driver.drag({"slot": 3}, right_of(body(state, symbol="=")[0]["rect"], 20))
 
     driver.drag({"slot": 2}, {"table": [-3, 1.5]})
     state = driver.send({"do": "state"})
     two = max((b["rect"] for b in body(state, label="2", seam=False)), key=lambda r: r[1])
-    driver.drag(equality_button(state), right_of(two, 8))
+    driver.drag({"button": "equality"}, right_of(two, 8))
     driver.send({"do": "wait", "seconds": 1.5})
     state = driver.send({"do": "state"})
     lower = max((b["rect"] for b in body(state, symbol="=")), key=lambda r: r[1])

@@ -316,7 +316,7 @@ def play_world(binary, assets, ids, path):
             expect["machine"] = {"ok": True}
         p.check(expect)
         if i + 1 < len(ids):
-            p.tap({"button": ids[i + 1]})
+            p.tap({"button": "next"})
     p.finish(path)
 
 
