@@ -12,7 +12,7 @@
 
 #include "platform/cairo/cairo_canvas.h"
 #include "platform/native/native_assets.h"
-#include "surface/style.h"
+#include "surface/drawing/style.h"
 #include "tools/icons/icon.h"
 
 namespace tabrilo {

@@ -1,11 +1,11 @@
 #include "tools/icons/icon.h"
 
 #include "model/toy_model.h"
-#include "surface/material.h"
-#include "surface/pictures.h"
-#include "surface/primitives.h"
-#include "surface/render.h"
-#include "surface/style.h"
+#include "surface/view/material.h"
+#include "surface/view/pictures.h"
+#include "surface/drawing/primitives.h"
+#include "surface/drawing/render.h"
+#include "surface/drawing/style.h"
 
 namespace tabrilo {
 

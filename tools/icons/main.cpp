@@ -8,7 +8,7 @@
 
 #include "platform/cairo/cairo_canvas.h"
 #include "platform/native/native_assets.h"
-#include "surface/primitives.h"
+#include "surface/drawing/primitives.h"
 #include "tools/icons/icon.h"
 
 namespace {
