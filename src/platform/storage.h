@@ -3,8 +3,10 @@
 // Files are named by a plain file name inside the directory ("kalvenor-v2.save"); a name
 // with a path separator, "." or ".." is refused. The session serializes its values itself
 // and saves through a temporary file: write, flush, rename over the old file, which
-// also makes the directory entry durable. In the browser `persist` then copies the
-// directory to the browser's persistent store; elsewhere it does nothing.
+// also makes the directory entry durable. Every answer says what is on the disk, so a
+// rename that happened is reported as one even when making it durable failed. In the
+// browser `persist` then copies the directory to the browser's persistent store;
+// elsewhere it does nothing.
 //
 // Backends: native/ (a directory on disk), web/ (IndexedDB-backed), headless/ (in memory).
 #pragma once
@@ -12,8 +14,16 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tabrilo {
+
+// What a rename did to the files.
+enum class Renamed {
+  failed,    // nothing moved: both files are as they were
+  durable,   // `from` replaced `to`, and the directory entry is on the disk
+  unsynced,  // `from` replaced `to`, but making that durable failed: `sync` again
+};
 
 class Storage {
  public:
@@ -22,12 +32,20 @@ class Storage {
   virtual bool exists(std::string_view name) const = 0;
   // The whole file, or nothing when it is missing or unreadable.
   virtual std::optional<std::string> read(std::string_view name) const = 0;
-  // Creates or truncates the file and writes the bytes; false on any failure.
+  // Creates or truncates the file and writes the bytes; false on any failure, which may
+  // leave part of the bytes behind.
   virtual bool write(std::string_view name, std::string_view bytes) = 0;
   // Forces the file's bytes to the disk (fsync); false on failure.
   virtual bool flush(std::string_view name) = 0;
   // Renames `from` over `to` (replacing it) and makes the rename durable.
-  virtual bool rename(std::string_view from, std::string_view to) = 0;
+  virtual Renamed rename(std::string_view from, std::string_view to) = 0;
+  // Makes the directory's entries durable again, after a rename answered `unsynced`.
+  virtual bool sync() = 0;
+  // Removes the file; true when it is gone, also when there was none.
+  virtual bool remove(std::string_view name) = 0;
+  // The names of the files in the directory, in no particular order (empty when the
+  // directory cannot be listed).
+  virtual std::vector<std::string> names() const = 0;
   // Browser: writes the directory to the persistent store. True elsewhere.
   virtual bool persist() = 0;
   // Where the file lives, for messages and the driver's state ("store").

@@ -1,7 +1,7 @@
 #include "session/save.h"
 
-#include "session/history.h"
 #include "admission/sharing.h"
+#include "session/history.h"
 #include "value/serialize.h"
 
 namespace tabrilo {
@@ -149,8 +149,8 @@ Value progress_record(const Progress& progress) {
 }
 
 std::string standing(const Standing& s) {
-  return serialize(Value::list({s.mode, s.state, s.collection_slots, s.past, s.future,
-                                s.solved, s.earned, s.granted, s.tested_tool}));
+  return serialize(Value::list({s.mode, s.state, s.collection_slots, s.past, s.future, s.solved,
+                                s.earned, s.granted, s.tested_tool}));
 }
 
 HostProgress host_progress(std::string_view mode, bool playable, const Value& solved) {
@@ -177,7 +177,7 @@ bool keep_damaged(Storage& storage, const std::string& name, Damaged& damaged) {
   if (!damaged.pending) return true;
   const std::string bad = name + std::string(BAD_SUFFIX);
   bool kept = damaged.bytes ? storage.write(bad, *damaged.bytes) && storage.flush(bad)
-                            : !storage.exists(name) || storage.rename(name, bad);
+                            : !storage.exists(name) || storage.rename(name, bad) != Renamed::failed;
   if (!kept) return false;
   damaged = Damaged();
   return true;
@@ -198,9 +198,12 @@ void save(const Value& record, std::string standing, bool playable, SaveBook& bo
     out.host->publish_progress(p.at, p.finished);
   }
   // The file already holds these bytes: nothing to write, and nothing failed, even when
-  // an earlier write of a state since undone did.
+  // an earlier write of a state since undone did; only a rename still to be made
+  // durable is tried again.
   if (book.saved == book.written) {
-    book.save_failed = false;
+    if (book.unsynced && out.storage && out.storage->sync()) book.unsynced = false;
+    if (book.unsynced) warn(out, SYNC_WARNING);
+    book.save_failed = book.unsynced;
     return;
   }
 
@@ -212,14 +215,31 @@ void save(const Value& record, std::string standing, bool playable, SaveBook& bo
   Storage& storage = *out.storage;
   const std::string temp = out.name + std::string(TEMP_SUFFIX);
   if (!storage.write(temp, book.saved) || !storage.flush(temp)) {
+    // A full disk leaves part of the file behind.
+    storage.remove(temp);
     warn(out, SAVE_WARNING);
     return;
   }
-  if (!keep_damaged(storage, out.name, book.damaged) || !storage.rename(temp, out.name)) {
+  if (!keep_damaged(storage, out.name, book.damaged)) {
+    storage.remove(temp);
     warn(out, REPLACE_WARNING);
     return;
   }
+  Renamed renamed = storage.rename(temp, out.name);
+  if (renamed == Renamed::failed) {
+    storage.remove(temp);
+    // The file is most likely as it was, but nothing may be skipped on that belief.
+    book.written.reset();
+    warn(out, REPLACE_WARNING);
+    return;
+  }
+  // The file holds the new bytes, even when the rename is not yet durable.
   book.written = book.saved;
+  book.unsynced = renamed == Renamed::unsynced;
+  if (book.unsynced) {
+    warn(out, SYNC_WARNING);
+    return;
+  }
   book.save_failed = false;
   if (out.browser) storage.persist();
 }

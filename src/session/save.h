@@ -35,6 +35,7 @@ inline constexpr std::string_view TEMP_SUFFIX = ".tmp";  // beside the file whil
 inline constexpr std::string_view BAD_SUFFIX = ".bad";   // a file that failed the checks
 inline constexpr std::string_view SAVE_WARNING = "Could not save Tabrilo progress";
 inline constexpr std::string_view REPLACE_WARNING = "Could not replace Tabrilo progress";
+inline constexpr std::string_view SYNC_WARNING = "Could not make Tabrilo progress safe on the disk";
 
 // Where warnings go (the platform's log).
 using Warn = std::function<void(std::string_view)>;
@@ -43,11 +44,11 @@ using Warn = std::function<void(std::string_view)>;
 
 // The remembered state of one playable mode.
 struct ModeRecord {
-  Model model;                      // the board
-  Value keys = Value::map();        // the tray, every collection merged back
-  std::int64_t page = 0;            // the tray page, unclamped
-  Value past = Value::list();       // undo entries, oldest first
-  Value future = Value::list();     // redo entries
+  Model model;                       // the board
+  Value keys = Value::map();         // the tray, every collection merged back
+  std::int64_t page = 0;             // the tray page, unclamped
+  Value past = Value::list();        // undo entries, oldest first
+  Value future = Value::list();      // redo entries
   Value tested_tool = Value::map();  // the definition last tested, or an empty map
 };
 
@@ -65,18 +66,21 @@ bool forget(ModeRecords& sessions, std::string_view mode);
 
 // A progress file that failed the checks, waiting to be kept beside it.
 struct Damaged {
-  bool pending = false;                // the file is still to be kept
-  std::optional<std::string> bytes;    // its bytes; none when it could not be read
+  bool pending = false;              // the file is still to be kept
+  std::optional<std::string> bytes;  // its bytes; none when it could not be read
 };
 
 // What saving knows between calls.
 struct SaveBook {
   std::string saved;                // bytes of the record built by the last save
   std::optional<std::string> seal;  // the standing at the last save; none before it
-  std::string written;              // bytes the file holds as far as we know; empty if none
-  bool save_failed = false;         // a write started and has not yet succeeded
-  Damaged damaged;                  // the file to keep before the first replacement
-  std::string spare;                // a buffer whose capacity the next save reuses
+  // The bytes the file holds; none when there is no file, or when a failure may have
+  // changed it, so that the next save writes whatever it holds.
+  std::optional<std::string> written;
+  bool unsynced = false;     // the last rename is not yet durable
+  bool save_failed = false;  // a write started and has not yet succeeded
+  Damaged damaged;           // the file to keep before the first replacement
+  std::string spare;         // a buffer whose capacity the next save reuses
 };
 
 // Whether a read value is a progress record of this version: a map whose `version` is
@@ -95,9 +99,9 @@ struct Adopted {
   Value earned = Value::map();   // station id -> tool definition
   Value granted = Value::map();  // station id -> true
   bool music_on = true;
-  Value custom = Value::map();   // the authored challenge for station "custom", or empty
-  ModeRecords sessions;          // the records that passed, in adoption order
-  std::string mode = "home";     // the stored mode; the session loads it when known
+  Value custom = Value::map();  // the authored challenge for station "custom", or empty
+  ModeRecords sessions;         // the records that passed, in adoption order
+  std::string mode = "home";    // the stored mode; the session loads it when known
 };
 
 // The progress in `data`. Records are looked for under "world", "sandbox", "addition",
@@ -154,7 +158,9 @@ struct SaveOutlet {
 // Records `record` and seals `standing`; in a browser publishes the host progress
 // (`playable` says whether the record's mode is); then, unless the file already holds
 // these bytes, writes them through the temporary file. A failed write leaves the file
-// as it was, `save_failed` set and a warning in the log; the next save tries again.
+// as it was, no temporary file, `save_failed` set and a warning in the log; the next save
+// tries again. A rename that happened but is not yet durable counts as written, keeps
+// `save_failed` set and is made durable by the next save.
 void save(const Value& record, std::string standing, bool playable, SaveBook& book,
           const SaveOutlet& out);
 

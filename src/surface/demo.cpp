@@ -241,7 +241,7 @@ void Demo::save() {
   Storage& s = *platform_.storage;
   std::string temp = std::string(FILE_NAME) + ".tmp";
   std::string bytes = serialize(Value::map({{"block", block_}, {"music_on", music_on_}}));
-  bool ok = s.write(temp, bytes) && s.flush(temp) && s.rename(temp, FILE_NAME);
+  bool ok = s.write(temp, bytes) && s.flush(temp) && s.rename(temp, FILE_NAME) == Renamed::durable;
   if (ok) s.persist();
   save_failed_ = !ok;
   if (!ok) platform_.warn("Could not save the Tabrilo demonstration");

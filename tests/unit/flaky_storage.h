@@ -1,6 +1,7 @@
 // flaky_storage.h: `FlakyStorage`, a data directory in memory whose operations fail on
 // demand, the way a real one does: a read-only directory, a full disk that leaves a
-// short file, a failed flush or rename, a file that exists but cannot be read.
+// short file, a close or flush that fails, a rename that does not happen, a directory
+// sync that fails after the rename did, a file that exists but cannot be read.
 #pragma once
 
 #include <map>
@@ -29,16 +30,17 @@ class FlakyStorage final : public Storage {
       return false;
     }
     files[std::string(name)] = std::string(bytes);
-    return true;
+    return !fail_close;
   }
   bool flush(std::string_view name) override {
     ops.push_back("flush " + std::string(name));
     return !fail_flush && exists(name);
   }
-  bool rename(std::string_view from, std::string_view to) override {
+  Renamed rename(std::string_view from, std::string_view to) override {
     ops.push_back("rename " + std::string(from) + " " + std::string(to));
     auto it = files.find(std::string(from));
-    if (read_only || fail_rename || it == files.end() || !plain_file_name(to)) return false;
+    if (read_only || fail_rename || it == files.end() || !plain_file_name(to))
+      return Renamed::failed;
     std::string bytes = std::move(it->second);
     files.erase(it);
     files[std::string(to)] = std::move(bytes);
@@ -46,7 +48,23 @@ class FlakyStorage final : public Storage {
     unreadable.erase(std::string(to));
     if (hidden) unreadable.insert(std::string(to));
     ++renames;
+    return sync() ? Renamed::durable : Renamed::unsynced;
+  }
+  bool sync() override {
+    ops.push_back("sync");
+    return !fail_sync;
+  }
+  bool remove(std::string_view name) override {
+    ops.push_back("remove " + std::string(name));
+    if (read_only) return false;
+    files.erase(std::string(name));
+    unreadable.erase(std::string(name));
     return true;
+  }
+  std::vector<std::string> names() const override {
+    std::vector<std::string> out;
+    for (const auto& [name, bytes] : files) out.push_back(name);
+    return out;
   }
   bool persist() override {
     ++persisted;
@@ -57,16 +75,18 @@ class FlakyStorage final : public Storage {
   }
 
   // Failures, each in force while set.
-  bool read_only = false;   // writes and renames fail, nothing changes
-  bool full_disk = false;   // a write leaves half its bytes and fails
-  bool fail_flush = false;  // every flush fails
-  bool fail_rename = false;  // every rename fails
+  bool read_only = false;            // writes, renames and removals fail, nothing changes
+  bool full_disk = false;            // a write leaves half its bytes and fails
+  bool fail_close = false;           // a write leaves all its bytes but fails as it closes
+  bool fail_flush = false;           // every flush fails
+  bool fail_rename = false;          // every rename fails, and nothing moves
+  bool fail_sync = false;            // renames happen, but making them durable fails
   std::set<std::string> unreadable;  // files that exist but cannot be read
   std::set<std::string> locked;      // names that cannot be written
 
   std::map<std::string, std::string> files;
-  std::vector<std::string> ops;  // every write, flush and rename asked for, in order
-  int renames = 0;               // renames that succeeded
+  std::vector<std::string> ops;  // every write, flush, rename, sync and removal, in order
+  int renames = 0;               // renames that happened
   int persisted = 0;
 };
 

@@ -98,7 +98,7 @@ TEST(MemoryStorage, SavesThroughATemporaryFileAndCanBeMadeToFail) {
   MemoryStorage s;
   ASSERT_TRUE(s.write("p.tmp", "bytes"));
   ASSERT_TRUE(s.flush("p.tmp"));
-  ASSERT_TRUE(s.rename("p.tmp", "p"));
+  ASSERT_EQ(s.rename("p.tmp", "p"), Renamed::durable);
   EXPECT_FALSE(s.exists("p.tmp"));
   EXPECT_EQ(s.read("p").value_or(""), "bytes");
   EXPECT_FALSE(s.write("../p", "x"));

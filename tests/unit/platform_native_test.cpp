@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/native/native_assets.h"
 #include "platform/native/native_storage.h"
@@ -53,12 +55,12 @@ TEST(NativeStorage, SavesThroughATemporaryFileIntoANewDirectory) {
   EXPECT_FALSE(s.read("p.save").has_value());
   ASSERT_TRUE(s.write("p.save.tmp", std::string("a\0b", 3)));
   ASSERT_TRUE(s.flush("p.save.tmp"));
-  ASSERT_TRUE(s.rename("p.save.tmp", "p.save"));
+  ASSERT_EQ(s.rename("p.save.tmp", "p.save"), Renamed::durable);
   EXPECT_FALSE(s.exists("p.save.tmp"));
   EXPECT_EQ(s.read("p.save").value_or(""), std::string("a\0b", 3));
   // A rename replaces the old file whole.
   ASSERT_TRUE(s.write("p.save.tmp", "new"));
-  ASSERT_TRUE(s.rename("p.save.tmp", "p.save"));
+  ASSERT_EQ(s.rename("p.save.tmp", "p.save"), Renamed::durable);
   EXPECT_EQ(s.read("p.save").value_or(""), "new");
   EXPECT_EQ(s.path_of("p.save"), dir + "/p.save");
   EXPECT_TRUE(s.persist());
@@ -70,16 +72,67 @@ TEST(NativeStorage, RefusesNamesThatLeaveTheDirectoryAndReportsFailures) {
   for (const char* bad : {"", ".", "..", "../escape", "a/b", "/etc/passwd"}) {
     EXPECT_FALSE(s.write(bad, "x")) << bad;
     EXPECT_FALSE(s.exists(bad)) << bad;
-    EXPECT_FALSE(s.rename("x", bad)) << bad;
+    EXPECT_EQ(s.rename("x", bad), Renamed::failed) << bad;
+    EXPECT_FALSE(s.remove(bad)) << bad;
   }
   EXPECT_FALSE(fs::exists(tmp.path() + "/escape"));
   EXPECT_FALSE(s.flush("missing"));
-  EXPECT_FALSE(s.rename("missing", "other"));
+  EXPECT_EQ(s.rename("missing", "other"), Renamed::failed);
+  EXPECT_TRUE(s.remove("missing"));
   // A directory where the file should be cannot be read or written as one.
   fs::create_directories(tmp.path() + "/d/sub");
   EXPECT_FALSE(s.exists("sub"));
   EXPECT_FALSE(s.read("sub").has_value());
   EXPECT_FALSE(s.write("sub", "x"));
+}
+
+TEST(NativeStorage, ListsAndRemovesItsFiles) {
+  TempDir tmp;
+  NativeStorage s(tmp.path() + "/d");
+  EXPECT_TRUE(s.names().empty());  // no directory yet
+  ASSERT_TRUE(s.write("a", "1"));
+  ASSERT_TRUE(s.write("b", "2"));
+  fs::create_directories(tmp.path() + "/d/sub");
+  std::vector<std::string> names = s.names();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a", "b"}));
+  EXPECT_TRUE(s.remove("a"));
+  EXPECT_FALSE(s.exists("a"));
+  EXPECT_EQ(s.names(), std::vector<std::string>{"b"});
+}
+
+// Each step of a save failing as a disk fails; every answer says what is on the disk.
+TEST(NativeStorage, EachStepOfASaveCanFailAndSaysWhatItLeft) {
+  struct Case {
+    DiskStep step;
+    const char* left_in_temp;  // the temporary file after the write, "-" for none
+    bool flushed;
+    Renamed renamed;
+  };
+  const Case cases[] = {
+      {DiskStep::write, "new-", true, Renamed::durable},
+      {DiskStep::flush, "new-bytes", true, Renamed::durable},
+      {DiskStep::fsync, "new-bytes", false, Renamed::durable},
+      {DiskStep::rename, "new-bytes", true, Renamed::failed},
+      {DiskStep::sync, "new-bytes", true, Renamed::unsynced},
+  };
+  for (const Case& k : cases) {
+    TempDir tmp;
+    bool broken = true;
+    NativeStorage s(tmp.path(), [&](DiskStep step) { return broken && step == k.step; });
+    std::ofstream(tmp.path() + "/p") << "old";
+    bool wrote = s.write("p.tmp", "new-bytes");
+    EXPECT_EQ(wrote, k.step != DiskStep::write && k.step != DiskStep::flush);
+    EXPECT_EQ(s.read("p.tmp").value_or("-"), k.left_in_temp);
+    EXPECT_EQ(s.flush("p.tmp"), k.flushed);
+    Renamed r = s.rename("p.tmp", "p");
+    EXPECT_EQ(r, k.renamed);
+    EXPECT_EQ(s.read("p").value_or(""), r == Renamed::failed ? "old" : k.left_in_temp);
+    EXPECT_EQ(s.exists("p.tmp"), r == Renamed::failed);
+    EXPECT_EQ(s.sync(), k.step != DiskStep::sync);
+    broken = false;
+    EXPECT_TRUE(s.sync());
+  }
 }
 
 TEST(NativeStorage, ADataDirectoryThatCannotBeMadeFailsEveryWrite) {

@@ -47,8 +47,7 @@ struct Game {
   explicit Game(FlakyStorage& d) : disk(d) {}
 
   bool known(std::string_view id) const {
-    if (id == "home" || id == "challenges" || id == "world" || id == "sandbox" ||
-        id == "addition")
+    if (id == "home" || id == "challenges" || id == "world" || id == "sandbox" || id == "addition")
       return true;
     for (const Value& s : station_order.items())
       if (s.as_string() == id) return true;
@@ -63,8 +62,8 @@ struct Game {
     save_now();
   }
   Value record() const {
-    return progress_record({mode, &p.sessions, p.solved, p.earned, p.granted, p.music_on,
-                            p.custom});
+    return progress_record(
+        {mode, &p.sessions, p.solved, p.earned, p.granted, p.music_on, p.custom});
   }
   std::string standing_now() const {
     const ModeRecord* r = find_record(p.sessions, mode);
@@ -91,8 +90,8 @@ struct Game {
 };
 
 Value unit_root(std::int64_t id, double x) {
-  return Value::map({{"node", Value::map({{"id", id}, {"color", Color{1, 0, 0, 1}}})},
-                     {"pos", Vec2{x, 0}}});
+  return Value::map(
+      {{"node", Value::map({{"id", id}, {"color", Color{1, 0, 0, 1}}})}, {"pos", Vec2{x, 0}}});
 }
 
 Value board(std::int64_t next_id, Value keys = Value::map()) {
@@ -127,7 +126,7 @@ TEST(ProgressFile, FirstStartWritesAFreshFile) {
   EXPECT_FALSE(disk.files.count(TEMP_NAME));
   EXPECT_FALSE(disk.files.count(BAD_NAME));
   EXPECT_EQ(disk.ops, (std::vector<std::string>{"write " + TEMP_NAME, "flush " + TEMP_NAME,
-                                                "rename " + TEMP_NAME + " " + FILE_NAME}));
+                                                "rename " + TEMP_NAME + " " + FILE_NAME, "sync"}));
   Value f = g.file();
   EXPECT_TRUE(usable_progress(f));
   EXPECT_EQ(f.get("mode"), Value("home"));
@@ -210,9 +209,9 @@ TEST(ProgressFile, DamagedFileIsNotReplacedUntilItIsKept) {
 
 TEST(ProgressFile, RecordsAreTakenOneByOne) {
   std::string kept_entry = serialize(board(1));
-  Value s1 = board(5).with("past", Value::list({Value::bytes(kept_entry), Value("a string"),
-                                                Value::bytes("\xff\xfe"),
-                                                Value::bytes(serialize(Value::list()))}));
+  Value s1 = board(5).with(
+      "past", Value::list({Value::bytes(kept_entry), Value("a string"), Value::bytes("\xff\xfe"),
+                           Value::bytes(serialize(Value::list()))}));
   Value sessions = Value::map({
       {"s1", s1},
       {"world", board(3).with("page", 1)},
@@ -272,8 +271,8 @@ TEST(ProgressFile, AdoptTakesDefaultsForWhatIsMissingOrWrong) {
 }
 
 TEST(ProgressFile, CustomRecordOnlyWithASoundChallenge) {
-  Value sound = Value::map({{"cars", Value::list({2})}, {"pieces", Value::list({1, 1})},
-                            {"keys", Value::list({"+"})}});
+  Value sound = Value::map(
+      {{"cars", Value::list({2})}, {"pieces", Value::list({1, 1})}, {"keys", Value::list({"+"})}});
   struct Case {
     const char* name;
     Value custom;
@@ -343,41 +342,54 @@ TEST(ProgressFile, WritesOnlyWhenTheBytesDiffer) {
   EXPECT_EQ(disk.renames, 3);
 }
 
-TEST(ProgressFile, FailedWriteKeepsTheOldFileAndRecovers) {
+TEST(ProgressFile, AFailureAtEachStepLeavesNoTemporaryFileAndTheNextSaveCatchesUp) {
   struct Case {
     const char* name;
     bool FlakyStorage::*failure;
     std::string_view warning;
-    bool renamed;  // whether a rename was attempted
+    bool replaced;  // the rename happened before the failure
   };
   const Case cases[] = {
       {"read-only directory", &FlakyStorage::read_only, SAVE_WARNING, false},
       {"full disk", &FlakyStorage::full_disk, SAVE_WARNING, false},
+      {"failed close", &FlakyStorage::fail_close, SAVE_WARNING, false},
       {"failed flush", &FlakyStorage::fail_flush, SAVE_WARNING, false},
-      {"failed rename", &FlakyStorage::fail_rename, REPLACE_WARNING, true},
+      {"failed rename", &FlakyStorage::fail_rename, REPLACE_WARNING, false},
+      {"failed directory sync", &FlakyStorage::fail_sync, SYNC_WARNING, true},
   };
   for (const Case& k : cases) {
     FlakyStorage disk;
     Game g(disk);
     g.start();
     std::string old = disk.files[FILE_NAME];
-    disk.ops.clear();
 
     disk.*k.failure = true;
     g.p.music_on = false;
     g.save_now();
-    EXPECT_EQ(disk.files[FILE_NAME], old) << k.name;
+    EXPECT_EQ(g.file().get("music"), Value(!k.replaced)) << k.name;
+    EXPECT_FALSE(disk.files.count(TEMP_NAME)) << k.name;
     EXPECT_TRUE(g.book.save_failed) << k.name;
     EXPECT_EQ(g.warnings, std::vector<std::string>{std::string(k.warning)}) << k.name;
-    bool renamed = false;
-    for (const std::string& op : disk.ops) renamed = renamed || op.rfind("rename", 0) == 0;
-    EXPECT_EQ(renamed, k.renamed) << k.name;
 
+    // Back to what the file held before: whatever the failure did, the file follows.
     disk.*k.failure = false;
+    g.p.music_on = true;
     g.save_now();
     EXPECT_FALSE(g.book.save_failed) << k.name;
-    EXPECT_EQ(g.file().get("music"), Value(false)) << k.name;
-    EXPECT_EQ(g.warnings.size(), 1u) << k.name;
+    EXPECT_EQ(disk.files[FILE_NAME], serialize(g.record())) << k.name;
+
+    // A save of the very state that failed, once the disk works again.
+    disk.*k.failure = true;
+    g.p.music_on = false;
+    g.save_now();
+    disk.*k.failure = false;
+    disk.ops.clear();
+    g.save_now();
+    EXPECT_FALSE(g.book.save_failed) << k.name;
+    EXPECT_EQ(disk.files[FILE_NAME], serialize(g.record())) << k.name;
+    EXPECT_FALSE(disk.files.count(TEMP_NAME)) << k.name;
+    // Only a rename that happened is not written again: its directory is synced.
+    EXPECT_EQ(disk.ops == std::vector<std::string>{"sync"}, k.replaced) << k.name;
   }
 }
 

@@ -2,7 +2,9 @@
 // and bays, what occupies a bay, the motion goal, restart and undo, the addition
 // discoveries, earned tools, collections, the guard.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -11,6 +13,7 @@
 #include "admission/slots.h"
 #include "platform/headless/fake_clock.h"
 #include "platform/headless/memory_storage.h"
+#include "platform/native/native_storage.h"
 #include "session/construction_session.h"
 #include "session/history.h"
 #include "session/keys.h"
@@ -18,6 +21,8 @@
 
 namespace tabrilo {
 namespace {
+
+namespace fs = std::filesystem;
 
 const std::string FILE_NAME(SAVE_FILE);
 
@@ -645,6 +650,54 @@ TEST(SessionSave, NothingAcceptedSavesNothingAndAFailedWriteIsMarked) {
   g.s->turn_page(1);
   EXPECT_FALSE(g.s->save_failed);
   EXPECT_FALSE(g.file().get("music").as_bool());
+}
+
+// The music switch over a real data directory whose disk fails at one step of a save:
+// once the disk works again the file follows the state, and a restart finds it.
+TEST(SessionSave, AFailureAtAnyStepOfASaveIsCaughtUpOnTheDisk) {
+  for (DiskStep failing :
+       {DiskStep::write, DiskStep::flush, DiskStep::fsync, DiskStep::rename, DiskStep::sync}) {
+    std::string pattern = (fs::temp_directory_path() / "tabrilo-session-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    bool broken = false;
+    NativeStorage disk(pattern, [&](DiskStep step) { return broken && step == failing; });
+    FakeClock clock;
+    std::vector<std::string> warnings;
+    SessionSetup setup;
+    setup.storage = &disk;
+    setup.clock = &clock;
+    setup.warn = [&](std::string_view w) { warnings.emplace_back(w); };
+    auto start = [&] {
+      SessionStart st = start_session(STATIONS, WORLD, setup);
+      EXPECT_TRUE(st.ok()) << st.error;
+      return std::move(st.session);
+    };
+    auto on_disk = [&] { return deserialize(disk.read(FILE_NAME).value_or("")).value; };
+    int step = static_cast<int>(failing);
+
+    std::unique_ptr<Session> s = start();
+    broken = true;
+    s->set_music(false);
+    EXPECT_TRUE(s->save_failed) << step;
+    EXPECT_EQ(warnings.size(), 1u) << step;
+    EXPECT_FALSE(disk.exists(FILE_NAME + ".tmp")) << step;
+    broken = false;
+    s->set_music(true);
+    EXPECT_FALSE(s->save_failed) << step;
+    EXPECT_EQ(on_disk().get("music"), Value(true)) << step;
+
+    broken = true;
+    s->set_music(false);
+    broken = false;
+    s->turn_page(0);  // nothing changed since the failed save
+    EXPECT_FALSE(s->save_failed) << step;
+    EXPECT_EQ(on_disk().get("music"), Value(false)) << step;
+    s.reset();
+    EXPECT_FALSE(start()->music_on) << step;
+
+    std::error_code ec;
+    fs::remove_all(pattern, ec);
+  }
 }
 
 TEST(SessionSave, TheBrowserPageHearsWhereThePlayerIsAndWhatIsSolved) {

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/storage.h"
 
@@ -24,13 +25,23 @@ class MemoryStorage final : public Storage {
     return true;
   }
   bool flush(std::string_view name) override { return exists(name); }
-  bool rename(std::string_view from, std::string_view to) override {
+  Renamed rename(std::string_view from, std::string_view to) override {
     auto it = files_.find(std::string(from));
-    if (fail_writes_ || it == files_.end() || !plain_file_name(to)) return false;
+    if (fail_writes_ || it == files_.end() || !plain_file_name(to)) return Renamed::failed;
     std::string bytes = std::move(it->second);
     files_.erase(it);
     files_[std::string(to)] = std::move(bytes);
+    return Renamed::durable;
+  }
+  bool sync() override { return true; }
+  bool remove(std::string_view name) override {
+    files_.erase(std::string(name));
     return true;
+  }
+  std::vector<std::string> names() const override {
+    std::vector<std::string> out;
+    for (const auto& [name, bytes] : files_) out.push_back(name);
+    return out;
   }
   bool persist() override {
     ++persisted_;

@@ -1,5 +1,6 @@
 #include "platform/native/native_storage.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -57,20 +58,47 @@ bool NativeStorage::write(std::string_view name, std::string_view bytes) {
   std::filesystem::create_directories(dir_, ec);
   std::FILE* f = std::fopen(path_of(name).c_str(), "wb");
   if (!f) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && ok;
+  // A full disk takes part of the bytes before it refuses the rest.
+  bool full = fails(DiskStep::write);
+  std::size_t size = full ? bytes.size() / 2 : bytes.size();
+  bool ok = std::fwrite(bytes.data(), 1, size, f) == size && !full;
+  ok = std::fclose(f) == 0 && ok;
+  return ok && !fails(DiskStep::flush);
 }
 
 bool NativeStorage::flush(std::string_view name) {
-  if (!plain_file_name(name)) return false;
+  if (!plain_file_name(name) || fails(DiskStep::fsync)) return false;
   return fsync_path(path_of(name), O_RDONLY);
 }
 
-bool NativeStorage::rename(std::string_view from, std::string_view to) {
-  if (!plain_file_name(from) || !plain_file_name(to)) return false;
-  if (std::rename(path_of(from).c_str(), path_of(to).c_str()) != 0) return false;
+Renamed NativeStorage::rename(std::string_view from, std::string_view to) {
+  if (!plain_file_name(from) || !plain_file_name(to) || fails(DiskStep::rename))
+    return Renamed::failed;
+  if (std::rename(path_of(from).c_str(), path_of(to).c_str()) != 0) return Renamed::failed;
   // The rename is durable only once the directory entry itself reaches the disk.
+  return sync() ? Renamed::durable : Renamed::unsynced;
+}
+
+bool NativeStorage::sync() {
+  if (fails(DiskStep::sync)) return false;
   return fsync_path(dir_, O_RDONLY | O_DIRECTORY);
+}
+
+bool NativeStorage::remove(std::string_view name) {
+  if (!plain_file_name(name)) return false;
+  return ::unlink(path_of(name).c_str()) == 0 || errno == ENOENT;
+}
+
+std::vector<std::string> NativeStorage::names() const {
+  std::vector<std::string> out;
+  DIR* d = ::opendir(dir_.c_str());
+  if (!d) return out;
+  while (const dirent* e = ::readdir(d)) {
+    std::string name = e->d_name;
+    if (plain_file_name(name) && exists(name)) out.push_back(std::move(name));
+  }
+  ::closedir(d);
+  return out;
 }
 
 }  // namespace tabrilo

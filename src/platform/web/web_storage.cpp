@@ -1,5 +1,8 @@
 #include "platform/web/web_storage.h"
 
+#include <dirent.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -46,10 +49,34 @@ bool WebStorage::write(std::string_view name, std::string_view bytes) {
 // The in-memory file is complete once written; durability comes from `persist`.
 bool WebStorage::flush(std::string_view name) { return exists(name); }
 
-bool WebStorage::rename(std::string_view from, std::string_view to) {
-  if (!plain_file_name(from) || !plain_file_name(to)) return false;
-  if (std::rename(path_of(from).c_str(), path_of(to).c_str()) != 0) return false;
-  return tabrilo_web_storage_store(path_of(to).c_str(), path_of(from).c_str()) != 0;
+Renamed WebStorage::rename(std::string_view from, std::string_view to) {
+  if (!plain_file_name(from) || !plain_file_name(to)) return Renamed::failed;
+  if (std::rename(path_of(from).c_str(), path_of(to).c_str()) != 0) return Renamed::failed;
+  // The page's file system holds the new file now, whatever the store says.
+  return tabrilo_web_storage_store(path_of(to).c_str(), path_of(from).c_str()) != 0
+             ? Renamed::durable
+             : Renamed::unsynced;
+}
+
+bool WebStorage::sync() { return tabrilo_web_storage_sync() != 0; }
+
+bool WebStorage::remove(std::string_view name) {
+  if (!plain_file_name(name)) return false;
+  if (std::remove(path_of(name).c_str()) != 0 && errno != ENOENT) return false;
+  tabrilo_web_storage_store(path_of(name).c_str(), nullptr);
+  return true;
+}
+
+std::vector<std::string> WebStorage::names() const {
+  std::vector<std::string> out;
+  DIR* d = ::opendir(dir_.c_str());
+  if (!d) return out;
+  while (const dirent* e = ::readdir(d)) {
+    std::string name = e->d_name;
+    if (plain_file_name(name) && exists(name)) out.push_back(std::move(name));
+  }
+  ::closedir(d);
+  return out;
 }
 
 bool WebStorage::persist() { return tabrilo_web_storage_sync() != 0; }

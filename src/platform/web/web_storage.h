@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/storage.h"
 
@@ -24,7 +25,10 @@ class WebStorage final : public Storage {
   std::optional<std::string> read(std::string_view name) const override;
   bool write(std::string_view name, std::string_view bytes) override;
   bool flush(std::string_view name) override;
-  bool rename(std::string_view from, std::string_view to) override;
+  Renamed rename(std::string_view from, std::string_view to) override;
+  bool sync() override;
+  bool remove(std::string_view name) override;
+  std::vector<std::string> names() const override;
   bool persist() override;
   std::string path_of(std::string_view name) const override;
 
