@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "model/evaluation.h"
 #include "model/nodes.h"
@@ -165,10 +166,25 @@ Value contents_of(const Value& view) {
 
 namespace {
 
-// The outer tray with the folder in `slot` holding what the saved slots of `inner` hold.
+bool saved_key(const Key& k) { return k.is_int() && saved_slot(k.as_int()); }
+
+// The outer tray's saved slots, with the folder in `slot` holding what the saved slots of
+// `inner` hold; every other slot as `inner` has it, since the palette, marks and shapes are
+// the same keys inside the collection. Slots keep the outer tray's order.
 Value folded_back(const Value& outer, std::int64_t slot, const Value& inner) {
-  Value folder = outer.get(slot).with("collection", contents_of(inner));
-  return outer.with(slot, std::move(folder));
+  std::vector<MapEntry> out;
+  out.reserve(outer.size() + 1);
+  for (const MapEntry& e : outer.entries()) {
+    if (e.key.is_int() && e.key.as_int() == slot)
+      out.push_back(MapEntry{e.key, e.value.with("collection", contents_of(inner))});
+    else if (saved_key(e.key))
+      out.push_back(e);
+    else if (inner.has(e.key))
+      out.push_back(MapEntry{e.key, inner.get(e.key)});
+  }
+  for (const MapEntry& e : inner.entries())
+    if (!saved_key(e.key) && !outer.has(e.key)) out.push_back(e);
+  return Value::map(std::move(out));
 }
 
 }  // namespace

@@ -261,6 +261,28 @@ TEST_F(CollectionsTest, NestedCollectionsMergeInnermostFirst) {
   EXPECT_EQ(merged_keys(one), expected);
 }
 
+// The palette, marks and shapes are the same keys inside a collection as outside it: a
+// key painted, joined or deleted there stays so when the collection closes, at every level.
+TEST_F(CollectionsTest, EditsOutsideTheSavedSlotsAreKeptAtEveryLevel) {
+  Value nested = tray.with(23, folder(Value::map({{0, a}, {1, folder(Value::map({{0, b}}))}})));
+  KeyTray outer = open_collection(KeyTray{nested, Value::list()}, 23);
+  outer.keys.set(3, d);  // painted in the outer collection
+  KeyTray inner = open_collection(outer, 22);
+  inner.keys.erase(5);  // deleted in the inner one
+  inner.keys.set(SHARE, own);
+
+  Value expected = nested.with(3, d).with(SHARE, own).without(5);
+  EXPECT_EQ(merged_keys(inner), expected);
+  EXPECT_EQ(close_all_collections(inner).keys, expected);
+  KeyTray one = close_collection(inner);
+  EXPECT_EQ(one.keys.get(3), d);
+  EXPECT_FALSE(one.keys.has(5));
+  EXPECT_EQ(close_collection(one).keys, expected);
+  // Slot order is kept, so what was not changed gives the same bytes.
+  EXPECT_EQ(serialize(close_collection(open_collection(KeyTray{nested, Value::list()}, 23)).keys),
+            serialize(nested));
+}
+
 TEST_F(CollectionsTest, NothingToOpenOrCloseLeavesTheTrayAsItIs) {
   KeyTray plain{tray, Value::list()};
   EXPECT_EQ(open_collection(plain, 21).keys, tray);  // a plain key, no folder

@@ -613,6 +613,43 @@ TEST(SessionTray, ACollectionOpensClosesAndUndoClosesItFirst) {
   EXPECT_EQ(g.s->model.roots.size(), 0u);
 }
 
+// A key painted while a collection is open is a change like any other: counted, recorded,
+// kept when the collection closes, saved, and undone.
+TEST(SessionTray, ATrayEditInsideACollectionIsKeptCountedSavedAndUndone) {
+  Game g;
+  g.s->enter("sandbox");
+  Counter c{500};
+  g.s->keys.set(FIRST_RETAINED,
+                Value::map({{"id", 0}, {"collection", Value::map({{0, digit(5, c)}})}}));
+  g.s->save();
+  const Value three = g.s->keys.get(3);
+  g.tap_key(FIRST_RETAINED);
+  ASSERT_EQ(g.s->collections.size(), 1u);
+  const std::size_t past = g.s->past.size();
+
+  Value grab = Value::map({{"definition", three},
+                           {"slot", 3},
+                           {"paint_key_on_tap", 3},
+                           {"tap_material", g.s->keys.get(FIRST_MATERIAL)}});
+  g.s->prepare(grab, g.view(), 3, Value::map(), Vec2{}, false, true);
+  Value outcome = g.s->commit();
+  ASSERT_EQ(outcome.get("plan").get("op").as_string(), "keys");
+  const Value red_three = g.s->keys.get(3);
+  ASSERT_NE(red_three, three);
+  EXPECT_TRUE(outcome.get("changed").as_bool());
+  EXPECT_EQ(g.s->past.size(), past + 1);
+  EXPECT_EQ(g.file().get("sessions").get("sandbox").get("keys").get(3), red_three);
+
+  g.s->close_collection();
+  EXPECT_EQ(g.s->keys.get(3), red_three);
+  g.open();
+  g.s->enter("sandbox");
+  EXPECT_EQ(g.s->keys.get(3), red_three);
+  ASSERT_TRUE(g.s->step(true));
+  EXPECT_EQ(g.s->keys.get(3), three);
+  EXPECT_TRUE(g.s->keys.get(FIRST_RETAINED).has("collection"));
+}
+
 TEST(SessionGuard, AnyOperationPutsBackATrayChangedFromOutside) {
   Game g;
   g.s->enter("sandbox");
