@@ -34,6 +34,7 @@ Session::Session(const Content& content, const SessionSetup& setup)
   world_palette_ = content.palette;
   world_things_ = content.things;
   if (setup_.storage) {
+    remove_leftovers(*setup_.storage, setup_.file);
     Value data = load(*setup_.storage, setup_.file, book_);
     if (data.is_map()) adopt(data);
   }
@@ -238,6 +239,8 @@ void Session::save() {
   SaveOutlet out{setup_.storage, setup_.file, setup_.host, setup_.browser, setup_.warn};
   tabrilo::save(record, current_standing(), playable(), book_, out);
   save_failed = book_.save_failed;
+  progress_damaged = book_.damaged.found;
+  rescue_copy = book_.damaged.kept_as;
 }
 
 void Session::guard() {

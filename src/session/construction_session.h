@@ -87,6 +87,8 @@ class Session {
   bool goal_ready = false;              // the current station's goal is met
   bool music_on = true;                 // the music switch
   bool save_failed = false;             // the last write of the progress file failed
+  bool progress_damaged = false;        // the progress file found at start-up failed the checks
+  std::string rescue_copy;              // the path it was moved aside to; "" until then
 
   // ---- operations the play surface calls (each runs the guard first) ----
 

@@ -1,5 +1,8 @@
 #include "session/save.h"
 
+#include <algorithm>
+#include <string>
+
 #include "admission/sharing.h"
 #include "session/history.h"
 #include "value/serialize.h"
@@ -59,19 +62,62 @@ bool usable_progress(const Value& data) {
          data.get("sessions").is_map();
 }
 
+namespace {
+
+// What is wrong with a file's bytes, or "" when they hold a progress record.
+std::string fault_of(const std::optional<std::string>& bytes, Value& data) {
+  if (!bytes) return "it cannot be read";
+  if (bytes->empty()) return "it is empty";
+  Decoded d = deserialize(*bytes);
+  if (!d.ok()) return "it is damaged: " + d.error;
+  if (!usable_progress(d.value)) {
+    std::int64_t version = d.value.get("version").as_int(0);
+    if (d.value.is_map() && version > SAVE_VERSION)
+      return "it was written by a newer version of the game (" + std::to_string(version) + ")";
+    return "it holds no progress of this version";
+  }
+  data = std::move(d.value);
+  return "";
+}
+
+}  // namespace
+
 Value load(const Storage& storage, std::string_view name, SaveBook& book) {
   if (!storage.exists(name)) return Value();
   std::optional<std::string> bytes = storage.read(name);
-  if (bytes) {
-    Decoded d = deserialize(*bytes);
-    if (d.ok() && usable_progress(d.value)) {
-      book.written = serialize(d.value);
-      return d.value;
-    }
+  Value data;
+  std::string fault = fault_of(bytes, data);
+  if (fault.empty()) {
+    book.written = serialize(data);
+    return data;
   }
-  book.damaged.pending = true;
-  book.damaged.bytes = std::move(bytes);
+  book.damaged = Damaged{true, true, bytes && bytes->empty(), false, std::move(fault), ""};
   return Value();
+}
+
+std::string rescue_name(std::string_view name, std::int64_t n) {
+  return std::string(name) + std::string(RESCUE_SUFFIX) + std::to_string(n);
+}
+
+std::vector<std::int64_t> rescue_numbers(const Storage& storage, std::string_view name) {
+  const std::string prefix = std::string(name) + std::string(RESCUE_SUFFIX);
+  std::vector<std::int64_t> out;
+  for (const std::string& file : storage.names()) {
+    if (file.size() <= prefix.size() || file.compare(0, prefix.size(), prefix) != 0) continue;
+    std::string digits = file.substr(prefix.size());
+    // Nine digits at most, so that the next number cannot overflow.
+    if (digits.size() > 9 || digits[0] == '0' ||
+        digits.find_first_not_of("0123456789") != std::string::npos)
+      continue;
+    out.push_back(std::stoll(digits));
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+void remove_leftovers(Storage& storage, std::string_view name) {
+  const std::string temp = std::string(name) + std::string(TEMP_SUFFIX);
+  if (storage.exists(temp)) storage.remove(temp);
 }
 
 // ---- adopting ----------------------------------------------------------------------
@@ -170,16 +216,37 @@ void warn(const SaveOutlet& out, std::string_view message) {
   if (out.warn) out.warn(message);
 }
 
-// Keeps a file that failed the checks beside it as "<name>.bad", once: its bytes when
-// they could be read, else the file itself moved aside. False when that failed, and the
-// file must not be replaced yet.
-bool keep_damaged(Storage& storage, const std::string& name, Damaged& damaged) {
+// Moves a file that failed the checks aside to a fresh rescue copy, once, and drops the
+// oldest copies beyond the limit. An empty file has nothing to keep. False when the move
+// failed, and the file must not be replaced yet.
+bool keep_damaged(Storage& storage, const SaveOutlet& out, Damaged& damaged) {
   if (!damaged.pending) return true;
-  const std::string bad = name + std::string(BAD_SUFFIX);
-  bool kept = damaged.bytes ? storage.write(bad, *damaged.bytes) && storage.flush(bad)
-                            : !storage.exists(name) || storage.rename(name, bad) != Renamed::failed;
-  if (!kept) return false;
-  damaged = Damaged();
+  const std::string& name = out.name;
+  const std::string where = storage.path_of(name);
+  if (damaged.empty || !storage.exists(name)) {
+    damaged.pending = false;
+    warn(out, "Tabrilo progress in " + where + " could not be read (" + damaged.reason +
+                  "); the game starts afresh");
+    return true;
+  }
+  std::vector<std::int64_t> numbers = rescue_numbers(storage, name);
+  std::int64_t n = numbers.empty() ? 1 : numbers.back() + 1;
+  while (storage.exists(rescue_name(name, n))) ++n;
+  const std::string rescue = rescue_name(name, n);
+  if (storage.rename(name, rescue) == Renamed::failed) {
+    if (!damaged.told)
+      warn(out, "Tabrilo progress in " + where + " could not be read (" + damaged.reason +
+                    ") nor moved aside; it stays as it is until it can be");
+    damaged.told = true;
+    return false;
+  }
+  damaged.pending = false;
+  damaged.kept_as = storage.path_of(rescue);
+  warn(out, "Tabrilo progress in " + where + " could not be read (" + damaged.reason +
+                "); it is kept as " + damaged.kept_as + " and the game starts afresh");
+  numbers.push_back(n);
+  for (std::size_t i = 0; i + RESCUE_LIMIT < numbers.size(); ++i)
+    storage.remove(rescue_name(name, numbers[i]));
   return true;
 }
 
@@ -220,7 +287,7 @@ void save(const Value& record, std::string standing, bool playable, SaveBook& bo
     warn(out, SAVE_WARNING);
     return;
   }
-  if (!keep_damaged(storage, out.name, book.damaged)) {
+  if (!keep_damaged(storage, out, book.damaged)) {
     storage.remove(temp);
     warn(out, REPLACE_WARNING);
     return;

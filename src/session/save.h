@@ -5,8 +5,9 @@
 // whatever is broken record by record. Saving builds the record again, seals the
 // session's standing, and writes the file only when the bytes differ from what it holds:
 // through a temporary file, flushed, then renamed over it. A file that failed the checks
-// is kept beside it as "<name>.bad" before anything replaces it, so that a damaged file,
-// or one from a newer version, can still be recovered. The guard compares the standing
+// is moved aside to a rescue copy "<name>.bad-N" (numbered, never overwritten, the few
+// newest kept) before anything replaces it, so that a damaged file, or one from a newer
+// version, can still be recovered; the log names both files. The guard compares the standing
 // with the seal and hands back the saved record when something changed it from outside.
 //
 // Sections: names and messages · mode records · loading · adopting · saving · guard.
@@ -31,8 +32,9 @@ namespace tabrilo {
 
 inline constexpr std::int64_t SAVE_VERSION = 2;
 inline constexpr std::string_view SAVE_FILE = "kalvenor-v2.save";
-inline constexpr std::string_view TEMP_SUFFIX = ".tmp";  // beside the file while writing
-inline constexpr std::string_view BAD_SUFFIX = ".bad";   // a file that failed the checks
+inline constexpr std::string_view TEMP_SUFFIX = ".tmp";     // beside the file while writing
+inline constexpr std::string_view RESCUE_SUFFIX = ".bad-";  // + N: a file that failed the checks
+inline constexpr std::size_t RESCUE_LIMIT = 5;  // rescue copies kept; the oldest go first
 inline constexpr std::string_view SAVE_WARNING = "Could not save Tabrilo progress";
 inline constexpr std::string_view REPLACE_WARNING = "Could not replace Tabrilo progress";
 inline constexpr std::string_view SYNC_WARNING = "Could not make Tabrilo progress safe on the disk";
@@ -64,10 +66,14 @@ bool forget(ModeRecords& sessions, std::string_view mode);
 
 // ---- loading -----------------------------------------------------------------------
 
-// A progress file that failed the checks, waiting to be kept beside it.
+// A progress file that failed the checks at start-up.
 struct Damaged {
-  bool pending = false;              // the file is still to be kept
-  std::optional<std::string> bytes;  // its bytes; none when it could not be read
+  bool found = false;    // the file existed and failed the checks
+  bool pending = false;  // it is still to be moved aside before the file is replaced
+  bool empty = false;    // it held no bytes at all: there is nothing to keep
+  bool told = false;     // the log has heard that it stays in place for now
+  std::string reason;    // what was wrong, for the log
+  std::string kept_as;   // the rescue copy's path, once moved aside
 };
 
 // What saving knows between calls.
@@ -90,6 +96,14 @@ bool usable_progress(const Value& data);
 // Reads the file `name`: the record when it passes the checks (and `written` becomes its
 // bytes), else an empty value; a file that exists but fails is marked in `damaged`.
 Value load(const Storage& storage, std::string_view name, SaveBook& book);
+
+// The name of rescue copy `n` of the file `name`, and the numbers of those beside it,
+// lowest (oldest) first.
+std::string rescue_name(std::string_view name, std::int64_t n);
+std::vector<std::int64_t> rescue_numbers(const Storage& storage, std::string_view name);
+
+// Removes what an interrupted save left beside the file `name` (its temporary file).
+void remove_leftovers(Storage& storage, std::string_view name);
 
 // ---- adopting ----------------------------------------------------------------------
 

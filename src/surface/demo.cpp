@@ -387,6 +387,8 @@ Value Demo::state() const {
       {"scale_px", 0.0},
       {"store", store},
       {"save_failed", save_failed_},
+      {"progress_damaged", false},
+      {"rescue_copy", ""},
       {"music_on", music_on_},
       {"solved", Value::list()},
       {"earned", Value::list()},

@@ -61,8 +61,7 @@ std::vector<Toy::Button> shown_buttons(const Toy& v) {
     named.push_back({"", v.reset_rect});
     if (!v.button_at(middle(v.next_rect)).empty()) named.push_back({"next", v.next_rect});
     for (Rect r : v.page_tabs) named.push_back({"", r});
-    static constexpr std::string_view PANELS[] = {"panel:value", "panel:operator",
-                                                  "panel:result"};
+    static constexpr std::string_view PANELS[] = {"panel:value", "panel:operator", "panel:result"};
     for (std::size_t i = 0; i < 3 && i < v.context.size(); ++i)
       named.push_back({std::string(PANELS[i]), v.context[i]});
     named.push_back({"equality", v.equality_rect()});
@@ -96,6 +95,8 @@ Value Toy::state() const {
   out.set("scale_px", Value(scale_px));
   out.set("store", Value(session->store));
   out.set("save_failed", Value(save_failed()));
+  out.set("progress_damaged", Value(session->progress_damaged));
+  out.set("rescue_copy", Value(session->rescue_copy));
   out.set("music_on", Value(music_on()));
   Value solved_ids = Value::list(), earned_ids = Value::list();
   for (const MapEntry& e : solved().entries())

@@ -125,6 +125,8 @@ TEST_F(DriverTest, StateHasEveryKeyOfTheRecordWithDefaultsBeforeTheView) {
                           "scale_px",
                           "store",
                           "save_failed",
+                          "progress_damaged",
+                          "rescue_copy",
                           "music_on",
                           "solved",
                           "earned",

@@ -39,7 +39,8 @@ class FlakyStorage final : public Storage {
   Renamed rename(std::string_view from, std::string_view to) override {
     ops.push_back("rename " + std::string(from) + " " + std::string(to));
     auto it = files.find(std::string(from));
-    if (read_only || fail_rename || it == files.end() || !plain_file_name(to))
+    if (read_only || fail_rename || locked.count(std::string(to)) || it == files.end() ||
+        !plain_file_name(to))
       return Renamed::failed;
     std::string bytes = std::move(it->second);
     files.erase(it);
@@ -82,7 +83,7 @@ class FlakyStorage final : public Storage {
   bool fail_rename = false;          // every rename fails, and nothing moves
   bool fail_sync = false;            // renames happen, but making them durable fails
   std::set<std::string> unreadable;  // files that exist but cannot be read
-  std::set<std::string> locked;      // names that cannot be written
+  std::set<std::string> locked;      // names that cannot be written or renamed to
 
   std::map<std::string, std::string> files;
   std::vector<std::string> ops;  // every write, flush, rename, sync and removal, in order

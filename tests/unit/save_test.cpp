@@ -1,10 +1,12 @@
-// The progress file: first start, files that fail the checks (kept beside as ".bad"),
+// The progress file: first start, files that fail the checks (moved aside to numbered
+// rescue copies and reported),
 // records dropped one by one, writing only changed bytes, failed writes that keep the
 // old file and recover, the guard, the host page's record.
 #include "session/save.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,7 +21,15 @@ using testing_support::FlakyStorage;
 
 const std::string FILE_NAME(SAVE_FILE);
 const std::string TEMP_NAME = FILE_NAME + ".tmp";
-const std::string BAD_NAME = FILE_NAME + ".bad";
+const std::string RESCUE_1 = rescue_name(FILE_NAME, 1);
+
+// The rescue copies beside the file, by number.
+std::map<std::int64_t, std::string> rescues(const FlakyStorage& disk) {
+  std::map<std::int64_t, std::string> out;
+  for (std::int64_t n : rescue_numbers(disk, FILE_NAME))
+    out[n] = disk.files.at(rescue_name(FILE_NAME, n));
+  return out;
+}
 
 class RecordingHost final : public Host {
  public:
@@ -124,7 +134,7 @@ TEST(ProgressFile, FirstStartWritesAFreshFile) {
   g.start();
   ASSERT_TRUE(disk.files.count(FILE_NAME));
   EXPECT_FALSE(disk.files.count(TEMP_NAME));
-  EXPECT_FALSE(disk.files.count(BAD_NAME));
+  EXPECT_TRUE(rescues(disk).empty());
   EXPECT_EQ(disk.ops, (std::vector<std::string>{"write " + TEMP_NAME, "flush " + TEMP_NAME,
                                                 "rename " + TEMP_NAME + " " + FILE_NAME, "sync"}));
   Value f = g.file();
@@ -136,7 +146,7 @@ TEST(ProgressFile, FirstStartWritesAFreshFile) {
   EXPECT_TRUE(g.warnings.empty());
 }
 
-TEST(ProgressFile, FileThatFailsTheChecksIsKeptBesideItAndReplaced) {
+TEST(ProgressFile, FileThatFailsTheChecksIsMovedAsideReportedAndReplaced) {
   std::string good = serialize(progress(Value::map({{"sandbox", board(2)}}), "sandbox"));
   Value v1 = progress(Value::map({{"sandbox", board(2)}}));
   v1.set("version", 1);
@@ -144,18 +154,18 @@ TEST(ProgressFile, FileThatFailsTheChecksIsKeptBesideItAndReplaced) {
   struct Case {
     const char* name;
     std::string bytes;
+    const char* reason;  // in the log's line
   };
   const Case cases[] = {
-      {"version 1", serialize(v1)},
-      {"a newer version", serialize(v3)},
-      {"no version", serialize(v1.without("version"))},
-      {"version as a real", serialize(v1.with("version", 2.0))},
-      {"sessions a list", serialize(progress(Value::list({board(2)})))},
-      {"not a map", serialize(Value::list({2}))},
-      {"truncated", good.substr(0, good.size() / 2)},
-      {"trailing byte", good + "\x01"},
-      {"random bytes", std::string("\x93\x17\xfe\x00\x42\x88\x13\x99\x07\xc1", 10)},
-      {"empty", ""},
+      {"version 1", serialize(v1), "no progress of this version"},
+      {"a newer version", serialize(v3), "newer version of the game (3)"},
+      {"no version", serialize(v1.without("version")), "no progress of this version"},
+      {"version as a real", serialize(v1.with("version", 2.0)), "no progress of this version"},
+      {"sessions a list", serialize(progress(Value::list({board(2)}))), "no progress"},
+      {"not a map", serialize(Value::list({2})), "no progress"},
+      {"truncated", good.substr(0, good.size() / 2), "damaged"},
+      {"trailing byte", good + "\x01", "damaged"},
+      {"random bytes", std::string("\x93\x17\xfe\x00\x42\x88\x13\x99\x07\xc1", 10), "damaged"},
   };
   for (const Case& k : cases) {
     FlakyStorage disk;
@@ -164,17 +174,66 @@ TEST(ProgressFile, FileThatFailsTheChecksIsKeptBesideItAndReplaced) {
     g.start();
     EXPECT_TRUE(g.p.sessions.empty()) << k.name;
     EXPECT_EQ(g.mode, "home") << k.name;
-    EXPECT_EQ(disk.files[BAD_NAME], k.bytes) << k.name;
+    EXPECT_EQ(rescues(disk), (std::map<std::int64_t, std::string>{{1, k.bytes}})) << k.name;
     EXPECT_TRUE(usable_progress(g.file())) << k.name;
-    EXPECT_TRUE(g.warnings.empty()) << k.name;
-    // Once replaced, the file is good and the kept copy is left alone.
-    disk.files[BAD_NAME] = "older";
+    EXPECT_TRUE(g.book.damaged.found) << k.name;
+    EXPECT_EQ(g.book.damaged.kept_as, disk.path_of(RESCUE_1)) << k.name;
+    // One line that names both files and says what was wrong.
+    ASSERT_EQ(g.warnings.size(), 1u) << k.name;
+    const std::string& line = g.warnings[0];
+    EXPECT_NE(line.find(disk.path_of(FILE_NAME) + " could not be read"), std::string::npos) << line;
+    EXPECT_NE(line.find("kept as " + disk.path_of(RESCUE_1)), std::string::npos) << line;
+    EXPECT_NE(line.find(k.reason), std::string::npos) << line;
+    // Once replaced, the file is good: a new start keeps nothing and says nothing.
     Game again(disk);
     again.start();
     again.p.music_on = false;
     again.save_now();
-    EXPECT_EQ(disk.files[BAD_NAME], "older") << k.name;
+    EXPECT_FALSE(again.book.damaged.found) << k.name;
+    EXPECT_EQ(rescues(disk).size(), 1u) << k.name;
+    EXPECT_TRUE(again.warnings.empty()) << k.name;
   }
+}
+
+TEST(ProgressFile, AnEmptyFileIsReportedAndLeavesNoEmptyCopy) {
+  FlakyStorage disk;
+  disk.files[FILE_NAME] = "";
+  Game g(disk);
+  g.start();
+  EXPECT_TRUE(g.book.damaged.found);
+  EXPECT_TRUE(rescues(disk).empty());
+  EXPECT_EQ(g.book.damaged.kept_as, "");
+  ASSERT_EQ(g.warnings.size(), 1u);
+  EXPECT_NE(g.warnings[0].find("it is empty"), std::string::npos) << g.warnings[0];
+  EXPECT_TRUE(usable_progress(g.file()));
+}
+
+TEST(ProgressFile, EveryRescueCopyIsNewAndTheFewNewestAreKept) {
+  FlakyStorage disk;
+  disk.files[FILE_NAME + ".bad"] = "from an older game";
+  disk.files[FILE_NAME + ".bad-x"] = "not a copy";
+  disk.files[FILE_NAME + ".bad-07"] = "not a copy either";
+  const std::int64_t starts = RESCUE_LIMIT + 2;
+  for (std::int64_t i = 1; i <= starts; ++i) {
+    disk.files[FILE_NAME] = "damaged " + std::to_string(i);
+    Game g(disk);
+    g.start();
+    EXPECT_EQ(g.book.damaged.kept_as, disk.path_of(rescue_name(FILE_NAME, i)));
+  }
+  std::map<std::int64_t, std::string> want;
+  for (std::int64_t i = starts - RESCUE_LIMIT + 1; i <= starts; ++i)
+    want[i] = "damaged " + std::to_string(i);
+  EXPECT_EQ(rescues(disk), want);
+  EXPECT_EQ(disk.files[FILE_NAME + ".bad"], "from an older game");
+  EXPECT_EQ(disk.files[FILE_NAME + ".bad-x"], "not a copy");
+  EXPECT_EQ(disk.files[FILE_NAME + ".bad-07"], "not a copy either");
+
+  // A gap below the newest never gives an old number again.
+  disk.files.erase(rescue_name(FILE_NAME, starts - 1));
+  disk.files[FILE_NAME] = "damaged again";
+  Game g(disk);
+  g.start();
+  EXPECT_EQ(rescues(disk).rbegin()->first, starts + 1);
 }
 
 TEST(ProgressFile, UnreadableFileIsMovedAside) {
@@ -185,26 +244,49 @@ TEST(ProgressFile, UnreadableFileIsMovedAside) {
   Game g(disk);
   g.start();
   EXPECT_TRUE(g.p.sessions.empty());
-  EXPECT_EQ(disk.files[BAD_NAME], old);
+  EXPECT_EQ(disk.files[RESCUE_1], old);
   EXPECT_TRUE(usable_progress(g.file()));
   EXPECT_FALSE(g.book.save_failed);
+  ASSERT_EQ(g.warnings.size(), 1u);
+  EXPECT_NE(g.warnings[0].find("cannot be read"), std::string::npos) << g.warnings[0];
 }
 
-TEST(ProgressFile, DamagedFileIsNotReplacedUntilItIsKept) {
-  FlakyStorage disk;
-  disk.files[FILE_NAME] = "not a progress file";
-  disk.locked.insert(BAD_NAME);
-  Game g(disk);
-  g.start();
-  EXPECT_EQ(disk.files[FILE_NAME], "not a progress file");
-  EXPECT_TRUE(g.book.save_failed);
-  EXPECT_EQ(g.warnings, std::vector<std::string>{std::string(REPLACE_WARNING)});
+TEST(ProgressFile, DamagedFileStaysUntilItCanBeMovedAsideAndNothingIsLeftBehind) {
+  const std::string rescue_2 = rescue_name(FILE_NAME, 2);
+  struct Case {
+    const char* name;
+    void (*fail)(FlakyStorage&, const std::string& rescue, bool on);
+  };
+  const Case cases[] = {
+      {"the rescue name cannot be taken",
+       [](FlakyStorage& d, const std::string& rescue, bool on) {
+         if (on) d.locked.insert(rescue);
+         if (!on) d.locked.clear();
+       }},
+      {"a full disk", [](FlakyStorage& d, const std::string&, bool on) { d.full_disk = on; }},
+  };
+  for (const Case& k : cases) {
+    FlakyStorage disk;
+    disk.files[RESCUE_1] = "an earlier rescue";
+    disk.files[FILE_NAME] = "not a progress file";
+    k.fail(disk, rescue_2, true);
+    Game g(disk);
+    g.start();
+    g.save_now();
+    EXPECT_EQ(disk.files[FILE_NAME], "not a progress file") << k.name;
+    EXPECT_TRUE(g.book.save_failed) << k.name;
+    EXPECT_FALSE(disk.files.count(TEMP_NAME)) << k.name;
+    EXPECT_EQ(rescues(disk), (std::map<std::int64_t, std::string>{{1, "an earlier rescue"}}))
+        << k.name;
 
-  disk.locked.clear();
-  g.save_now();
-  EXPECT_EQ(disk.files[BAD_NAME], "not a progress file");
-  EXPECT_TRUE(usable_progress(g.file()));
-  EXPECT_FALSE(g.book.save_failed);
+    k.fail(disk, rescue_2, false);
+    g.save_now();
+    EXPECT_TRUE(usable_progress(g.file())) << k.name;
+    EXPECT_FALSE(g.book.save_failed) << k.name;
+    EXPECT_EQ(rescues(disk), (std::map<std::int64_t, std::string>{{1, "an earlier rescue"},
+                                                                  {2, "not a progress file"}}))
+        << k.name;
+  }
 }
 
 TEST(ProgressFile, RecordsAreTakenOneByOne) {
@@ -242,7 +324,7 @@ TEST(ProgressFile, RecordsAreTakenOneByOne) {
   EXPECT_EQ(f.get("sessions").size(), 2u);
   EXPECT_FALSE(f.get("sessions").has("gone"));
   EXPECT_EQ(f.get("mode"), Value("home"));
-  EXPECT_FALSE(disk.files.count(BAD_NAME));
+  EXPECT_TRUE(rescues(disk).empty());
 }
 
 TEST(ProgressFile, AdoptTakesDefaultsForWhatIsMissingOrWrong) {

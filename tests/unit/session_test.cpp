@@ -144,6 +144,32 @@ TEST(SessionStart, FirstStartEndsAtHomeWithAFreshFile) {
   EXPECT_TRUE(g.warnings.empty());
 }
 
+TEST(SessionStart, ADamagedFileIsKeptAndToldAndTheGameStartsAfresh) {
+  Game g;
+  g.s->enter("sandbox");
+  g.s->set_music(false);
+  const std::string cut = g.disk.files().at(FILE_NAME).substr(0, 100);
+  g.disk.write(FILE_NAME, cut);
+  g.disk.write(FILE_NAME + ".tmp", "left by a save that never finished");
+  g.warnings.clear();
+  g.open();
+  const std::string rescue = rescue_name(FILE_NAME, 1);
+  EXPECT_TRUE(g.s->progress_damaged);
+  EXPECT_EQ(g.s->rescue_copy, g.disk.path_of(rescue));
+  EXPECT_EQ(g.s->mode, "home");
+  EXPECT_TRUE(g.s->music_on);
+  EXPECT_EQ(g.disk.read(rescue).value_or(""), cut);
+  EXPECT_FALSE(g.disk.exists(FILE_NAME + ".tmp"));
+  EXPECT_TRUE(usable_progress(g.file()));
+  ASSERT_EQ(g.warnings.size(), 1u);
+  EXPECT_NE(g.warnings[0].find(g.disk.path_of(FILE_NAME)), std::string::npos) << g.warnings[0];
+  EXPECT_NE(g.warnings[0].find(g.disk.path_of(rescue)), std::string::npos) << g.warnings[0];
+
+  g.open();
+  EXPECT_FALSE(g.s->progress_damaged);
+  EXPECT_EQ(g.s->rescue_copy, "");
+}
+
 TEST(SessionStart, ABrokenContentFileStopsTheStartUpNamingFileAndKey) {
   MemoryStorage disk;
   FakeClock clock;
