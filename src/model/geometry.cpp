@@ -103,28 +103,101 @@ Rect union_of(const std::vector<Rect>& rects) {
   return box;
 }
 
+// Whether the edges link a and b (in either direction), looked up in pairs sorted once.
+class Linked {
+ public:
+  explicit Linked(const Value& edges) : edges_(edges) {}
+  bool operator()(std::int64_t a, std::int64_t b) {
+    if (!built_) {
+      for (const Value& e : edges_.items()) {
+        std::int64_t x = e.at(0).as_int(), y = e.at(1).as_int();
+        pairs_.push_back({x, y});
+        pairs_.push_back({y, x});
+      }
+      std::sort(pairs_.begin(), pairs_.end());
+      built_ = true;
+    }
+    return std::binary_search(pairs_.begin(), pairs_.end(), std::make_pair(a, b));
+  }
+
+ private:
+  const Value& edges_;
+  bool built_ = false;
+  std::vector<std::pair<std::int64_t, std::int64_t>> pairs_;
+};
+
+// Two overlapping top-level bodies may stand so: a seam on the face of a term it is
+// linked to, at least SEAM_CLEARANCE off along an axis.
+bool overlap_allowed(const Value& p, const Value& q, Linked& linked) {
+  const Value& a = p.get("node");
+  const Value& b = q.get("node");
+  bool seam_a = is_operator(a);
+  if (seam_a == is_operator(b)) return false;
+  const Value& seam = seam_a ? p : q;
+  const Value& term = seam_a ? q : p;
+  if (!linked(node_id(seam.get("node")), node_id(term.get("node")))) return false;
+  Vec2 s = seam.get("pos").as_vec2();
+  Vec2 t = term.get("pos").as_vec2();
+  return std::abs(s.x - t.x) >= SEAM_CLEARANCE || std::abs(s.y - t.y) >= SEAM_CLEARANCE;
+}
+
 // The top-level bodies of r overlap only where a seam sits on the face of a linked term.
+// Only bodies sharing a unit cell of the board can overlap, so the pairs are found
+// through the cells each body covers rather than by testing every pair.
 bool sound_layout(const Value& r, const Value& closed) {
   const Value& node = r.get("node");
   Value top = bodies(node, r.get("pos").as_vec2(), closed);
   Value edges = links(node, closed);
+  Linked linked(edges);
   std::span<const Value> items = top.items();
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    for (std::size_t j = 0; j < i; ++j) {
-      if (!intersects(body_rect(items[i]), body_rect(items[j]))) continue;
-      const Value& a = items[i].get("node");
-      const Value& b = items[j].get("node");
-      bool seam_a = is_operator(a);
-      if (seam_a == is_operator(b)) return false;
-      const Value& seam = seam_a ? items[i] : items[j];
-      const Value& term = seam_a ? items[j] : items[i];
-      if (!listed(neighbors(edges, node_id(seam.get("node"))), node_id(term.get("node"))))
-        return false;
-      Vec2 s = seam.get("pos").as_vec2();
-      Vec2 t = term.get("pos").as_vec2();
-      if (std::abs(s.x - t.x) < SEAM_CLEARANCE && std::abs(s.y - t.y) < SEAM_CLEARANCE)
-        return false;
+  std::vector<Rect> rects;
+  rects.reserve(items.size());
+  for (const Value& item : items) rects.push_back(body_rect(item));
+
+  // A cell of a body: its unit square's integer corner, and the body's index.
+  struct Covered {
+    std::int64_t x, y;
+    std::size_t body;
+    bool operator<(const Covered& o) const {
+      return x != o.x ? x < o.x : y != o.y ? y < o.y : body < o.body;
     }
+  };
+  constexpr double FAR = 1e12;  // beyond it (or not finite) the cells mean nothing
+  constexpr double SPAN = 64;   // cells a body may cover along an axis
+  std::vector<Covered> cells;
+  cells.reserve(4 * rects.size());
+  bool gridded = true;
+  for (std::size_t i = 0; i < rects.size() && gridded; ++i) {
+    Rect s = shrunk(rects[i]);
+    double x0 = std::floor(s.x), y0 = std::floor(s.y);
+    double x1 = std::floor(s.x + s.w), y1 = std::floor(s.y + s.h);
+    if (!(std::abs(x0) < FAR && std::abs(y0) < FAR && std::abs(x1) < FAR && std::abs(y1) < FAR &&
+          x1 - x0 < SPAN && y1 - y0 < SPAN)) {
+      gridded = false;
+      break;
+    }
+    for (double x = x0; x <= x1; ++x)
+      for (double y = y0; y <= y1; ++y) cells.push_back({std::int64_t(x), std::int64_t(y), i});
+  }
+  if (!gridded) {
+    for (std::size_t i = 0; i < items.size(); ++i)
+      for (std::size_t j = 0; j < i; ++j)
+        if (intersects(rects[i], rects[j]) && !overlap_allowed(items[i], items[j], linked))
+          return false;
+    return true;
+  }
+  std::sort(cells.begin(), cells.end());
+  for (std::size_t begin = 0; begin < cells.size();) {
+    std::size_t end = begin + 1;
+    while (end < cells.size() && cells[end].x == cells[begin].x && cells[end].y == cells[begin].y)
+      ++end;
+    for (std::size_t i = begin; i < end; ++i)
+      for (std::size_t j = i + 1; j < end; ++j) {
+        std::size_t a = cells[i].body, b = cells[j].body;
+        if (intersects(rects[a], rects[b]) && !overlap_allowed(items[a], items[b], linked))
+          return false;
+      }
+    begin = end;
   }
   return true;
 }
@@ -197,13 +270,13 @@ bool clear_extent(const Model& model, const Value& r, const Value& closed,
   return clear_extent(r, closed, ignore, area, model.roots);
 }
 
-bool fits(const Value& r, const Value& closed, const std::vector<std::int64_t>& ignore,
-          Rect area, const Value& scene) {
+bool fits(const Value& r, const Value& closed, const std::vector<std::int64_t>& ignore, Rect area,
+          const Value& scene) {
   return sound_layout(r, closed) && clear_extent(r, closed, ignore, area, scene);
 }
 
-bool fits(const Value& r, const Value& closed, const std::vector<std::int64_t>& ignore,
-          Rect area, const std::vector<SceneShape>& shapes) {
+bool fits(const Value& r, const Value& closed, const std::vector<std::int64_t>& ignore, Rect area,
+          const std::vector<SceneShape>& shapes) {
   return sound_layout(r, closed) && clear_extent(r, closed, ignore, area, shapes);
 }
 
@@ -290,8 +363,8 @@ Value holes(const std::vector<Body>& entries, const Value& roots) {
     for (const Body& e : entries) {
       if (node_id(e.node) != host) continue;
       Vec2 at{2 * seam.center.x - e.center.x, 2 * seam.center.y - e.center.y};
-      out.push(Value::map({{"root", seam.root}, {"law", seam.node}, {"host", e.node},
-                           {"pos", at}}));
+      out.push(
+          Value::map({{"root", seam.root}, {"law", seam.node}, {"host", e.node}, {"pos", at}}));
     }
   }
   return out;

@@ -32,14 +32,22 @@ struct Piece {
   std::size_t edges = 0;  // how many edges of its own construction touch it
 };
 
-std::size_t touching(const Value& edges, std::int64_t id) {
-  std::size_t count = 0;
-  for (const Value& e : edges.items())
-    count += (e.at(0).as_int() == id || e.at(1).as_int() == id) ? 1 : 0;
-  return count;
+// The ids the edges touch, one entry per edge and end (an edge from a body to itself
+// counts once), sorted: how many edges touch a body is then the length of its run.
+std::vector<std::int64_t> edge_ends(const Value& edges) {
+  std::vector<std::int64_t> ends;
+  ends.reserve(2 * edges.size());
+  for (const Value& e : edges.items()) {
+    std::int64_t a = e.at(0).as_int(), b = e.at(1).as_int();
+    ends.push_back(a);
+    if (b != a) ends.push_back(b);
+  }
+  std::sort(ends.begin(), ends.end());
+  return ends;
 }
 
 std::vector<Piece> pieces(const Value& top, const Value& edges) {
+  std::vector<std::int64_t> ends = edge_ends(edges);
   std::vector<Piece> out;
   out.reserve(top.size());
   for (const Value& p : top.items()) {
@@ -49,7 +57,8 @@ std::vector<Piece> pieces(const Value& top, const Value& edges) {
     piece.pos = p.get("pos").as_vec2();
     piece.id = node_id(piece.node);
     piece.seam = is_operator(piece.node);
-    piece.edges = touching(edges, piece.id);
+    auto run = std::equal_range(ends.begin(), ends.end(), piece.id);
+    piece.edges = std::size_t(run.second - run.first);
     out.push_back(std::move(piece));
   }
   return out;

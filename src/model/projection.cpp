@@ -1,7 +1,9 @@
 // projection.cpp: visible bodies, pushing apart, and the projection of a scene.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -22,12 +24,12 @@ Rect united(Rect a, Rect b) {
 
 // One child of an open group while its children are pushed apart: a range of entries.
 struct Child {
-  Vec2 rel;                 // the item's position relative to the group
-  std::size_t begin = 0;    // its entries in the shared list
+  Vec2 rel;               // the item's position relative to the group
+  std::size_t begin = 0;  // its entries in the shared list
   std::size_t end = 0;
-  Rect box;                 // union of its entries' rectangles (a point: zero size)
-  bool point = false;       // one operator entry
-  bool grown = false;       // shows more than one body, is a ghost, or was moved
+  Rect box;            // union of its entries' rectangles (a point: zero size)
+  bool point = false;  // one operator entry
+  bool grown = false;  // shows more than one body, is a ghost, or was moved
 };
 
 bool strictly_inside(Vec2 p, Rect box) {
@@ -51,19 +53,42 @@ int push_axis(const Child& a, const Child& b) {
   return ox <= oy ? 0 : 1;
 }
 
+// Pairs in order, pass after pass until none parts. Two children that have not grown
+// never part, so from a child that has not grown the pass skips straight to the next one
+// that has (a child grows when it moves).
 void push_apart(std::vector<Child>& children, std::vector<Visible>& entries) {
   std::size_t n = children.size();
   std::size_t limit = n * n;
+  std::vector<std::uint64_t> grown((n + 63) / 64);
+  auto mark = [&](std::size_t k) { grown[k / 64] |= std::uint64_t{1} << (k % 64); };
+  // The first child from `k` on that has grown, or n.
+  auto next_grown = [&](std::size_t k) {
+    std::size_t w = k / 64;
+    if (w >= grown.size()) return n;
+    std::uint64_t bits = grown[w] & (~std::uint64_t{0} << (k % 64));
+    while (bits == 0) {
+      if (++w >= grown.size()) return n;
+      bits = grown[w];
+    }
+    return std::min(n, w * 64 + std::size_t(std::countr_zero(bits)));
+  };
+  for (std::size_t k = 0; k < n; ++k)
+    if (children[k].grown) mark(k);
   for (std::size_t pass = 0; pass < limit; ++pass) {
     bool changed = false;
     for (std::size_t i = 0; i < n; ++i) {
       for (std::size_t j = i + 1; j < n; ++j) {
+        if (!children[i].grown) {
+          j = next_grown(j);
+          if (j >= n) break;
+        }
         int axis = push_axis(children[i], children[j]);
         if (axis < 0) continue;
         double ri = axis == 0 ? children[i].rel.x : children[i].rel.y;
         double rj = axis == 0 ? children[j].rel.x : children[j].rel.y;
-        Child& stays = rj < ri ? children[j] : children[i];
-        Child& moves = rj < ri ? children[i] : children[j];
+        std::size_t moved = rj < ri ? i : j;
+        Child& stays = children[rj < ri ? j : i];
+        Child& moves = children[moved];
         double delta = axis == 0 ? (stays.box.x + stays.box.w) - moves.box.x
                                  : (stays.box.y + stays.box.h) - moves.box.y;
         Vec2 shift = axis == 0 ? Vec2{delta, 0} : Vec2{0, delta};
@@ -72,6 +97,7 @@ void push_apart(std::vector<Child>& children, std::vector<Visible>& entries) {
         for (std::size_t k = moves.begin; k < moves.end; ++k)
           entries[k].pos = plus(entries[k].pos, shift);
         moves.grown = true;
+        mark(moved);
         changed = true;
       }
     }
@@ -107,8 +133,8 @@ Body body_of(const Value& record) {
 
 namespace {
 
-void scene_into(const std::vector<Visible>& items, Vec2 at, const Value& closed,
-                bool embedded, std::vector<Visible>& entries);
+void scene_into(const std::vector<Visible>& items, Vec2 at, const Value& closed, bool embedded,
+                std::vector<Visible>& entries);
 
 // Appends the visible entries of n; one shared list keeps a leaf from costing a vector.
 void visible_into(const Value& n, Vec2 at, const Value& closed, bool embedded,
@@ -134,14 +160,14 @@ void visible_into(const Value& n, Vec2 at, const Value& closed, bool embedded,
     if (source.is_empty()) continue;
     Vec2 s = p.get("pos").as_vec2();
     Vec2 o = source.get("pos").as_vec2();
-    items.push_back(Visible{source.get("node"), Vec2{2 * s.x - o.x, 2 * s.y - o.y},
-                            node_id(seam), 0});
+    items.push_back(
+        Visible{source.get("node"), Vec2{2 * s.x - o.x, 2 * s.y - o.y}, node_id(seam), 0});
   }
   scene_into(items, at, closed, true, out);
 }
 
-void scene_into(const std::vector<Visible>& items, Vec2 at, const Value& closed,
-                bool embedded, std::vector<Visible>& entries) {
+void scene_into(const std::vector<Visible>& items, Vec2 at, const Value& closed, bool embedded,
+                std::vector<Visible>& entries) {
   std::vector<Child> children;
   children.reserve(items.size());
   for (const Visible& item : items) {
@@ -174,15 +200,14 @@ void scene_into(const std::vector<Visible>& items, Vec2 at, const Value& closed,
 
 }  // namespace
 
-std::vector<Visible> visible_bodies(const Value& n, Vec2 at, const Value& closed,
-                                    bool embedded) {
+std::vector<Visible> visible_bodies(const Value& n, Vec2 at, const Value& closed, bool embedded) {
   std::vector<Visible> out;
   visible_into(n, at, closed, embedded, out);
   return out;
 }
 
-std::vector<Visible> scene_bodies(const std::vector<Visible>& items, Vec2 at,
-                                  const Value& closed, bool embedded) {
+std::vector<Visible> scene_bodies(const std::vector<Visible>& items, Vec2 at, const Value& closed,
+                                  bool embedded) {
   std::vector<Visible> out;
   scene_into(items, at, closed, embedded, out);
   return out;

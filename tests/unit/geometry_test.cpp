@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <ostream>
+#include <random>
 #include <vector>
 
 #include "construction_fixture.h"
@@ -90,10 +91,9 @@ TEST(Projection, SeamOnOneOperandTwiceShowsAGhostThatIsNeverExpanded) {
   // The operand is an open group: it shows its parts, its ghost stays one body.
   Value pair = chained({block(c), block(c)}, c);
   Value s2 = seam(TIMES, c);
-  Value outer = group(_next(c), {at(pair, 0, 0), at(s2, 1.5, 0)},
-                      Value::list({edge(node_id(pair), node_id(s2))}),
-                      Value::map({{Key(node_id(s2)),
-                                   Value::list({node_id(pair), node_id(pair)})}}));
+  Value outer = group(
+      _next(c), {at(pair, 0, 0), at(s2, 1.5, 0)}, Value::list({edge(node_id(pair), node_id(s2))}),
+      Value::map({{Key(node_id(s2)), Value::list({node_id(pair), node_id(pair)})}}));
   std::vector<Body> opened = project(outer, Vec2{}, Value::map({{Key(0), false}}));
   ASSERT_EQ(opened.size(), 5u);  // the pair's three bodies, the seam, one ghost
   int ghosts = 0;
@@ -110,8 +110,8 @@ TEST(Projection, OpenNestedGroupPushesTheBodiesAfterItButPlainBlocksNeverMoveEac
   Counter c;
   Value p = block(c), q = block(c), r1 = block(c), r2 = block(c);
   Value pair = chained({block(c), block(c)}, c);  // stored one cell wide, opens two wide
-  Value root = group(_next(c), {at(p, -1.5, 0), at(pair, 0, 0), at(q, 1, 0), at(r1, 5, 0),
-                                at(r2, 5.25, 0.25)});
+  Value root = group(
+      _next(c), {at(p, -1.5, 0), at(pair, 0, 0), at(q, 1, 0), at(r1, 5, 0), at(r2, 5.25, 0.25)});
 
   std::vector<Body> shut = project(root, Vec2{}, Value::map());
   expect_at(body_of_id(shut, node_id(q))->center, 1, 0);
@@ -185,10 +185,69 @@ TEST(Fitting, SeamMayOverlapOnlyATermItIsLinkedToAndHalfACellOff) {
           b = Value::map({{"id", 3}});
     Value links = Value::list({edge(2, 3)});
     if (k.linked_to_a) links.push(edge(1, 2));
-    Value root = group(4, {at(a, 0, 0), at(s, k.seam_at.x, k.seam_at.y), at(b, k.b_x, 0)},
-                       links, Value::map({{Key(2), Value::list({1, 3})}}));
+    Value root = group(4, {at(a, 0, 0), at(s, k.seam_at.x, k.seam_at.y), at(b, k.b_x, 0)}, links,
+                       Value::map({{Key(2), Value::list({1, 3})}}));
     EXPECT_EQ(fits(at(root, 0, 0), Value::map(), {}, Rect{}, Value::list()), k.fits) << k.name;
   }
+}
+
+// What a sound layout means, pair by pair: the definition the fitting test must agree
+// with however it finds the pairs.
+bool every_pair_sound(const Value& root, Vec2 at) {
+  std::span<const Value> parts = root.get("parts").items();
+  for (std::size_t i = 0; i < parts.size(); ++i)
+    for (std::size_t j = 0; j < i; ++j) {
+      Vec2 pi = parts[i].get("pos").as_vec2(), pj = parts[j].get("pos").as_vec2();
+      const Value &a = parts[i].get("node"), &b = parts[j].get("node");
+      Rect ra = body_rect(a, {at.x + pi.x, at.y + pi.y});
+      Rect rb = body_rect(b, {at.x + pj.x, at.y + pj.y});
+      if (!intersects(ra, rb)) continue;
+      if (is_operator(a) == is_operator(b)) return false;
+      std::int64_t s = node_id(is_operator(a) ? a : b), t = node_id(is_operator(a) ? b : a);
+      bool linked = false;
+      for (const Value& e : root.get("links").items())
+        linked = linked || (e.at(0).as_int() == s && e.at(1).as_int() == t) ||
+                 (e.at(0).as_int() == t && e.at(1).as_int() == s);
+      if (!linked) return false;
+      if (std::abs(pi.x - pj.x) < SEAM_CLEARANCE && std::abs(pi.y - pj.y) < SEAM_CLEARANCE)
+        return false;
+    }
+  return true;
+}
+
+TEST(Fitting, SoundLayoutAgreesWithEveryPairTested) {
+  // Terms on whole and half cells and seams near their faces, some linked, the root
+  // placed across negative and positive cell borders: both verdicts come up often.
+  std::mt19937 random(7);
+  auto pick = [&](int n) { return int(random() % unsigned(n)); };
+  int sound = 0, unsound = 0;
+  for (int trial = 0; trial < 400; ++trial) {
+    std::vector<Value> parts;
+    Value links = Value::list();
+    std::int64_t id = 1;
+    const int terms = 2 + pick(8);
+    for (int k = 0; k < terms; ++k)
+      parts.push_back(at(Value::map({{"id", id++}}), pick(12) + 0.5 * (pick(5) == 0),
+                         pick(8) + 0.5 * (pick(5) == 0)));
+    const double offsets[] = {0, 0.1, 0.3, 0.5};
+    for (int k = 0, seams = pick(terms + 1); k < seams; ++k) {
+      const Value& term = parts[std::size_t(pick(terms))];
+      Vec2 t = term.get("pos").as_vec2();
+      Vec2 face = pick(2) ? Vec2{t.x + 0.5, t.y + offsets[pick(4)]}
+                          : Vec2{t.x + offsets[pick(4)], t.y + 0.5 - 0.1 * pick(2)};
+      std::int64_t seam = id++;
+      parts.push_back(at(Value::map({{"id", seam}, {"law", PLUS}}), face.x, face.y));
+      if (pick(4) != 0) links.push(edge(node_id(term.get("node")), seam));
+    }
+    Value root = group(100, parts, links);
+    Vec2 where{-7.25 + 0.75 * pick(20), -3.5 + 0.5 * pick(14)};
+    bool expected = every_pair_sound(root, where);
+    (expected ? sound : unsound)++;
+    EXPECT_EQ(fits(at(root, where.x, where.y), Value::map(), {}, Rect{}, Value::list()), expected)
+        << "trial " << trial << ": " << to_json(root).dump();
+  }
+  EXPECT_GT(sound, 60);
+  EXPECT_GT(unsound, 60);
 }
 
 struct ClearCase {
@@ -232,8 +291,8 @@ TEST(Contacts, FaceSpansAndSharedFaces) {
     bool shares;
   };
   const Case cases[] = {
-      {{1, 0.5}, {}, true},          {{1, 1}, {}, false},        {{-0.5, 1}, {}, true},
-      {{1.0015, 0}, {}, true},       {{1.003, 0}, {}, false},    {{4, 2}, {-3, -2}, true},
+      {{1, 0.5}, {}, true},    {{1, 1}, {}, false},     {{-0.5, 1}, {}, true},
+      {{1.0015, 0}, {}, true}, {{1.003, 0}, {}, false}, {{4, 2}, {-3, -2}, true},
       {{0, 0}, {}, false},
   };
   for (const Case& k : cases) {
@@ -258,8 +317,8 @@ TEST(Contacts, NormalPointsAcrossTheTouchingFace) {
     Vec2 normal;
   };
   const Case cases[] = {
-      {op, {0.5, 0}, {1, 0}},       {op, {0.2, -0.5}, {0, -1}},  {other, {-1, 0.4}, {-1, 0}},
-      {other, {0.3, 1}, {0, 1}},    {other, {0.7, -0.6}, {1, 0}}, {other, {0.2, -0.6}, {0, -1}},
+      {op, {0.5, 0}, {1, 0}},    {op, {0.2, -0.5}, {0, -1}},   {other, {-1, 0.4}, {-1, 0}},
+      {other, {0.3, 1}, {0, 1}}, {other, {0.7, -0.6}, {1, 0}}, {other, {0.2, -0.6}, {0, -1}},
   };
   for (const Case& k : cases) {
     Vec2 n = contact_normal(at(term, 0, 0), at(k.b, k.b_at.x, k.b_at.y));
@@ -284,12 +343,13 @@ TEST(Holes, OnlyOpenSeamsOfTheRootGroupWithOneArgument) {
   Value bare = Value::map({{"id", 4}, {"law", TIMES}});
   Value eq = Value::map({{"id", 5}, {"law", EQUALS}});
   Value full = Value::map({{"id", 6}, {"law", PLUS}});
-  Value root = group(7, {at(a, 0, 0), at(open, 0.5, 0), at(b, 0, 2), at(bare, 3, 3),
-                         at(eq, 0, 1.5), at(full, 0.5, 2)},
-                     Value::list({edge(1, 3), edge(2, 5), edge(2, 6)}),
-                     Value::map({{Key(3), Value::list({1})},
-                                 {Key(5), Value::list({2})},
-                                 {Key(6), Value::list({2, 1})}}));
+  Value root = group(
+      7,
+      {at(a, 0, 0), at(open, 0.5, 0), at(b, 0, 2), at(bare, 3, 3), at(eq, 0, 1.5),
+       at(full, 0.5, 2)},
+      Value::list({edge(1, 3), edge(2, 5), edge(2, 6)}),
+      Value::map(
+          {{Key(3), Value::list({1})}, {Key(5), Value::list({2})}, {Key(6), Value::list({2, 1})}}));
   Value roots = Value::list({at(root, 2, 3)});
   Value found = holes(project_scene(roots, Value::map()), roots);
   ASSERT_EQ(found.size(), 1u);
