@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <string>
 
 #include "app/shell.h"
@@ -21,37 +21,6 @@ namespace tabrilo {
 namespace {
 
 constexpr int FRAME_MS = 16;  // the per-frame update's pace while something animates
-
-struct DesktopOptions {
-  int width = 1300, height = 800;
-  std::string data_dir;
-  std::string error;
-};
-
-DesktopOptions parse_desktop_args(int argc, char** argv) {
-  DesktopOptions o;
-  o.data_dir = default_data_dir();
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    bool has_value = i + 1 < argc;
-    if (arg == "--size" && has_value) {
-      int w = 0, h = 0;
-      char tail = 0;
-      if (std::sscanf(argv[++i], "%dx%d%c", &w, &h, &tail) != 2 || w < 200 || h < 200 ||
-          w > 16384 || h > 16384) {
-        o.error = "--size wants WIDTHxHEIGHT, each 200 to 16384";
-      }
-      o.width = w;
-      o.height = h;
-    } else if (arg == "--data-dir" && has_value) {
-      o.data_dir = argv[++i];
-    } else {
-      o.error = "unknown argument " + arg;
-    }
-    if (!o.error.empty()) break;
-  }
-  return o;
-}
 
 // Hands one translated event to the view; false when the window should close.
 bool deliver(const sdl::ShellEvent& e, View& view, CairoCanvas& canvas, bool& redraw) {
@@ -80,16 +49,14 @@ bool deliver(const sdl::ShellEvent& e, View& view, CairoCanvas& canvas, bool& re
 
 }  // namespace
 
-int run_desktop(int argc, char** argv, const ViewFactory& make_view) {
-  DesktopOptions options = parse_desktop_args(argc, argv);
-  if (!options.error.empty()) {
-    std::fprintf(stderr, "tabrilo: %s\n", options.error.c_str());
-    std::fputs(
-        "usage: tabrilo [--size 1300x800] [--data-dir DIR]\n"
-        "       tabrilo --headless [--size 1300x800] [--data-dir DIR] [--audio record]\n",
-        stderr);
-    return 2;
-  }
+int run_desktop(const GameOptions& options, const std::string& assets_dir,
+                const ViewFactory& make_view) {
+  // The window's class (X11) and app id (Wayland) are the desktop entry's id, so that the
+  // desktop ties the window to the game's entry and icon. SDL reads them from the
+  // environment, where a value already set wins.
+  ::setenv("SDL_VIDEO_X11_WMCLASS", TABRILO_APP_ID, 0);
+  ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", TABRILO_APP_ID, 0);
+  SDL_SetHintWithPriority(SDL_HINT_APP_NAME, "Tabrilo", SDL_HINT_DEFAULT);
   // Touches arrive as finger events only; the view never sees them twice.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -107,7 +74,7 @@ int run_desktop(int argc, char** argv, const ViewFactory& make_view) {
       std::fprintf(stderr, "tabrilo: could not open the window: %s\n", window.error().c_str());
       status = 1;
     } else {
-      NativeAssets assets(default_assets_dir(argc > 0 ? argv[0] : nullptr));
+      NativeAssets assets(assets_dir);
       NativeStorage storage(options.data_dir);
       SystemClock clock;
       sdl::SdlClipboard clipboard;

@@ -85,54 +85,7 @@ bool ends_with(std::string_view s, std::string_view tail) {
   return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
 }
 
-bool parse_size(std::string_view text, int& w, int& h) {
-  std::size_t x = text.find('x');
-  if (x == std::string_view::npos) return false;
-  auto whole = [](std::string_view s, int& out) {
-    if (s.empty() || s.size() > 5) return false;
-    int v = 0;
-    for (char c : s) {
-      if (c < '0' || c > '9') return false;
-      v = v * 10 + (c - '0');
-    }
-    out = v;
-    return v >= 1 && v <= MAX_SIDE;
-  };
-  return whole(text.substr(0, x), w) && whole(text.substr(x + 1), h);
-}
-
 }  // namespace
-
-ParsedOptions parse_driver_args(const std::vector<std::string>& args, DriverOptions defaults) {
-  ParsedOptions parsed{std::move(defaults), {}};
-  DriverOptions& o = parsed.options;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    bool has_value = i + 1 < args.size();
-    if (a == "--size" && has_value) {
-      if (!parse_size(args[++i], o.width, o.height)) {
-        parsed.error = "--size wants WIDTHxHEIGHT, each 1 to 4096, such as 1300x800";
-        return parsed;
-      }
-    } else if (a == "--data-dir" && has_value) {
-      o.data_dir = args[++i];
-      if (o.data_dir.empty()) {
-        parsed.error = "--data-dir wants a directory";
-        return parsed;
-      }
-    } else if (a == "--audio" && has_value) {
-      if (args[++i] != "record") {
-        parsed.error = "--audio knows only \"record\"";
-        return parsed;
-      }
-      o.record_audio = true;
-    } else {
-      parsed.error = "unknown argument \"" + a + "\"";
-      return parsed;
-    }
-  }
-  return parsed;
-}
 
 Driver::Driver(DriverOptions options, ViewFactory make_view)
     : options_(std::move(options)),

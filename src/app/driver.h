@@ -39,15 +39,6 @@ struct DriverOptions {
   bool record_audio = false;       // `--audio record`
 };
 
-struct ParsedOptions {
-  DriverOptions options;
-  std::string error;  // empty when the arguments were understood
-};
-
-// Reads the driver's arguments (those after `--headless`); `defaults` fills what they
-// leave out.
-ParsedOptions parse_driver_args(const std::vector<std::string>& args, DriverOptions defaults);
-
 class Driver {
  public:
   Driver(DriverOptions options, ViewFactory make_view);

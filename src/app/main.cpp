@@ -1,43 +1,48 @@
-// The tabrilo executable: `tabrilo --headless [...]` runs the automation driver over
-// standard input and output; without it the game opens its desktop window.
+// The tabrilo executable: reads the command line, finds the assets, then opens the desktop
+// window, or with `--headless` runs the automation driver over standard input and output.
 #include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "app/driver.h"
+#include "app/options.h"
 #include "app/shell.h"
 
-namespace tabrilo {
-namespace {
-
-int run_headless(int argc, char** argv, int headless_at) {
-  std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i)
-    if (i != headless_at) args.emplace_back(argv[i]);
-  DriverOptions defaults;
-  defaults.data_dir = default_data_dir();
-  defaults.assets_dir = default_assets_dir(argv[0]);
-  ParsedOptions parsed = parse_driver_args(args, defaults);
-  if (!parsed.error.empty()) {
-    std::fprintf(stderr, "tabrilo: %s\n", parsed.error.c_str());
-    std::fputs("usage: tabrilo --headless [--size 1300x800] [--data-dir DIR] [--audio record]\n",
-               stderr);
+int main(int argc, char** argv) {
+  using namespace tabrilo;
+  CommandLine line = parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
+  if (!line.error.empty()) {
+    std::fprintf(stderr, "tabrilo: %s (tabrilo --help lists the options)\n", line.error.c_str());
     return 2;
   }
-  std::ios::sync_with_stdio(false);
-  return run_driver(std::cin, std::cout, parsed.options, make_game_view);
-}
-
-}  // namespace
-}  // namespace tabrilo
-
-int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i)
-    if (std::strcmp(argv[i], "--headless") == 0) return tabrilo::run_headless(argc, argv, i);
+  if (line.request == Request::help) {
+    std::fputs(help_text().c_str(), stdout);
+    return 0;
+  }
+  if (line.request == Request::version) {
+    std::fputs(version_text().c_str(), stdout);
+    return 0;
+  }
+  AssetSearch assets = find_game_assets(argc > 0 ? argv[0] : nullptr);
+  if (assets.found.empty()) {
+    std::fprintf(stderr, "%s\n", missing_assets_line(assets).c_str());
+    return 2;
+  }
+  GameOptions options = line.options;
+  if (options.data_dir.empty()) options.data_dir = default_data_dir();
+  if (options.headless) {
+    DriverOptions driver;
+    driver.width = options.width;
+    driver.height = options.height;
+    driver.data_dir = options.data_dir;
+    driver.assets_dir = assets.found;
+    driver.record_audio = options.record_audio;
+    std::ios::sync_with_stdio(false);
+    return run_driver(std::cin, std::cout, driver, make_game_view);
+  }
 #ifdef TABRILO_DESKTOP
-  return tabrilo::run_desktop(argc, argv, tabrilo::make_game_view);
+  return run_desktop(options, assets.found, make_game_view);
 #else
   std::fputs(
       "tabrilo: this build has no desktop window; run `tabrilo --headless` to drive the "

@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/native/native_assets.h"
 #include "platform/native/native_storage.h"
@@ -11,6 +14,8 @@
 namespace tabrilo {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 std::string env(const char* name) {
   const char* v = std::getenv(name);
@@ -37,8 +42,26 @@ std::unique_ptr<View> make_game_view(const Platform& platform) {
   return std::move(start.toy);
 }
 
-std::string default_assets_dir(const char* argv0) {
-  return find_assets_dir(env("TABRILO_ASSETS"), executable_path(argv0), TABRILO_SOURCE_ASSETS);
+AssetSearch find_game_assets(const char* argv0) {
+  std::string exe = executable_path(argv0);
+  // Only a build's own executable falls back on the source tree: an installed game never
+  // reads, nor names in its messages, the folder it was built from.
+  std::error_code ec;
+  fs::path build = fs::weakly_canonical(TABRILO_BUILD_DIR, ec);
+  fs::path here = fs::weakly_canonical(exe, ec);
+  auto [end, _] = std::mismatch(build.begin(), build.end(), here.begin(), here.end());
+  bool in_build = !exe.empty() && !build.empty() && end == build.end();
+  return find_assets_dir(exe, env("TABRILO_ASSETS"), in_build ? TABRILO_SOURCE_ASSETS : "");
+}
+
+std::string missing_assets_line(const AssetSearch& search) {
+  std::string line = "tabrilo: no game assets found (no " + std::string(ASSETS_MARKER) + " in ";
+  for (std::size_t i = 0; i < search.looked.size(); ++i)
+    line += (i == 0 ? "" : i + 1 == search.looked.size() ? " or " : ", ") + search.looked[i];
+  if (search.looked.empty()) line += "any folder";
+  line += env("TABRILO_ASSETS").empty() ? "); set TABRILO_ASSETS to the game's assets folder"
+                                        : "); TABRILO_ASSETS names no assets folder";
+  return line;
 }
 
 std::string default_data_dir() {

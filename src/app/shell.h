@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "app/options.h"
+#include "platform/native/native_assets.h"
 #include "platform/platform.h"
 #include "surface/view/view.h"
 
@@ -20,15 +22,18 @@ using ViewFactory = std::function<std::unique_ptr<View>(const Platform&)>;
 // shells then exit with status 2).
 std::unique_ptr<View> make_game_view(const Platform& platform);
 
-// The assets folder: $TABRILO_ASSETS, else assets/ beside the executable, else the
-// source tree's.
-std::string default_assets_dir(const char* argv0);
+// The assets folder: ../share/tabrilo beside the executable, else $TABRILO_ASSETS, else
+// the source tree's.
+AssetSearch find_game_assets(const char* argv0);
+// The one line that says no assets were found and where they were looked for.
+std::string missing_assets_line(const AssetSearch& search);
 // The data directory: $TABRILO_DATA_DIR, else $XDG_DATA_HOME/tabrilo, else
 // ~/.local/share/tabrilo.
 std::string default_data_dir();
 
-// The desktop window (desktop_main.cpp): runs until the window closes and answers the
-// process's exit status.
-int run_desktop(int argc, char** argv, const ViewFactory& make_view);
+// The desktop window (desktop_main.cpp) at the options' size over their data directory (set)
+// and the assets folder: runs until the window closes and answers the process's exit status.
+int run_desktop(const GameOptions& options, const std::string& assets_dir,
+                const ViewFactory& make_view);
 
 }  // namespace tabrilo

@@ -307,36 +307,5 @@ TEST_F(DriverTest, RunDriverAnswersLineByLineUntilQuit) {
   EXPECT_EQ(n, 3);  // state, the error, quit; nothing after quit
 }
 
-TEST(DriverArgs, ParsedOrRefusedClearly) {
-  DriverOptions d;
-  d.data_dir = "/default";
-  struct Case {
-    std::vector<std::string> args;
-    bool ok;
-    int w, h;
-    const char* dir;
-    bool record;
-  } cases[] = {
-      {{}, true, 1300, 800, "/default", false},
-      {{"--size", "640x480", "--data-dir", "/d", "--audio", "record"}, true, 640, 480, "/d", true},
-      {{"--size", "640"}, false, 0, 0, "", false},
-      {{"--size", "0x10"}, false, 0, 0, "", false},
-      {{"--size", "99999x10"}, false, 0, 0, "", false},
-      {{"--size", "-5x10"}, false, 0, 0, "", false},
-      {{"--audio", "loud"}, false, 0, 0, "", false},
-      {{"--data-dir"}, false, 0, 0, "", false},
-      {{"--frobnicate"}, false, 0, 0, "", false},
-  };
-  for (const Case& c : cases) {
-    ParsedOptions p = parse_driver_args(c.args, d);
-    EXPECT_EQ(p.error.empty(), c.ok) << (c.args.empty() ? "" : c.args[0]);
-    if (!c.ok) continue;
-    EXPECT_EQ(p.options.width, c.w);
-    EXPECT_EQ(p.options.height, c.h);
-    EXPECT_EQ(p.options.data_dir, c.dir);
-    EXPECT_EQ(p.options.record_audio, c.record);
-  }
-}
-
 }  // namespace
 }  // namespace tabrilo

@@ -176,17 +176,43 @@ TEST(NativeAssets, ReadsFilesOnlyInsideItsRoot) {
   EXPECT_FALSE(assets.read("materials/none.png").has_value());
 }
 
-TEST(NativeAssets, FolderFoundByOverrideThenBesideTheExecutableThenSourceTree) {
+TEST(NativeAssets, FolderFoundBesideTheExecutableThenByOverrideThenInTheSourceTree) {
   TempDir tmp;
-  fs::create_directories(tmp.path() + "/bin/assets");
-  std::ofstream(tmp.path() + "/bin/assets/DejaVuSans.ttf") << "font";
-  std::string exe = tmp.path() + "/bin/tabrilo";
-  EXPECT_EQ(find_assets_dir("/over", exe, "/src/assets"), "/over");
-  EXPECT_EQ(find_assets_dir("", exe, "/src/assets"), tmp.path() + "/bin/assets");
-  // One level up, as for build/src/app/tabrilo beside build/assets.
-  EXPECT_EQ(find_assets_dir("", tmp.path() + "/bin/app/tabrilo", "/src/assets"),
-            tmp.path() + "/bin/assets");
-  EXPECT_EQ(find_assets_dir("", tmp.path() + "/elsewhere/tabrilo", "/src/assets"), "/src/assets");
+  std::string root = tmp.path();
+  for (const char* dir : {"/usr/share/tabrilo", "/over", "/src/assets", "/empty"}) {
+    fs::create_directories(root + dir);
+    if (std::string(dir) != "/empty") std::ofstream(root + dir + "/stations.json") << "{}";
+  }
+  std::string installed = root + "/usr/bin/tabrilo", elsewhere = root + "/opt/bin/tabrilo";
+  struct Case {
+    std::string exe, over, source, found;
+    std::vector<std::string> looked;
+  } cases[] = {
+      // The installed layout wins over the variable and the source tree.
+      {installed,
+       root + "/over",
+       root + "/src/assets",
+       root + "/usr/share/tabrilo",
+       {root + "/usr/share/tabrilo"}},
+      {elsewhere,
+       root + "/over",
+       root + "/src/assets",
+       root + "/over",
+       {root + "/opt/share/tabrilo", root + "/over"}},
+      // A folder without the game's data is passed over.
+      {elsewhere,
+       root + "/empty",
+       root + "/src/assets",
+       root + "/src/assets",
+       {root + "/opt/share/tabrilo", root + "/empty", root + "/src/assets"}},
+      {elsewhere, "", "", "", {root + "/opt/share/tabrilo"}},
+      {"", root + "/empty", root + "/none", "", {root + "/empty", root + "/none"}},
+  };
+  for (const Case& c : cases) {
+    AssetSearch search = find_assets_dir(c.exe, c.over, c.source);
+    EXPECT_EQ(search.found, c.found) << c.exe << " " << c.over;
+    EXPECT_EQ(search.looked, c.looked) << c.exe << " " << c.over;
+  }
 }
 
 TEST(SystemClock, RedrawTimerComesDueOnlyAfterItsDelay) {

@@ -9,20 +9,22 @@ namespace tabrilo {
 
 namespace fs = std::filesystem;
 
-std::string find_assets_dir(std::string_view override_dir, std::string_view executable_path,
+AssetSearch find_assets_dir(std::string_view executable_path, std::string_view override_dir,
                             std::string_view source_dir) {
-  std::error_code ec;
-  if (!override_dir.empty()) return std::string(override_dir);
-  if (!executable_path.empty()) {
-    fs::path dir = fs::path(executable_path).parent_path();
-    for (int up = 0; up < 3 && !dir.empty(); ++up, dir = dir.parent_path()) {
-      fs::path candidate = dir / "assets";
-      if (fs::is_directory(candidate, ec) && fs::exists(candidate / "DejaVuSans.ttf", ec))
-        return candidate.string();
-      if (dir == dir.parent_path()) break;
-    }
-  }
-  return std::string(source_dir);
+  AssetSearch search;
+  auto tries = [&](const fs::path& dir) {
+    std::error_code ec;
+    fs::path folder = dir.lexically_normal();
+    search.looked.push_back(folder.string());
+    if (fs::is_regular_file(folder / ASSETS_MARKER, ec)) search.found = folder.string();
+    return !search.found.empty();
+  };
+  if (!executable_path.empty() &&
+      tries(fs::path(executable_path).parent_path() / ".." / "share" / "tabrilo"))
+    return search;
+  if (!override_dir.empty() && tries(fs::path(override_dir))) return search;
+  if (!source_dir.empty()) tries(fs::path(source_dir));
+  return search;
 }
 
 std::optional<std::string> NativeAssets::read(std::string_view path) const {

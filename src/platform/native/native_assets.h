@@ -1,6 +1,6 @@
-// native_assets.h: `NativeAssets`, the game's assets folder on disk, and how it is found
-// (TABRILO_ASSETS, else an assets/ folder beside the executable or above it, else the
-// source tree's).
+// native_assets.h: `NativeAssets`, the game's assets folder on disk, and how it is found:
+// ../share/tabrilo beside the executable's folder (where `cmake --install` puts them),
+// else TABRILO_ASSETS, else the source tree's, for developers running the build.
 #pragma once
 
 #include <string>
@@ -11,9 +11,18 @@
 
 namespace tabrilo {
 
-// The first of the candidate folders that exists: `override_dir` when set, then
-// assets/ in the executable's folder and its two parents, then `source_dir`.
-std::string find_assets_dir(std::string_view override_dir, std::string_view executable_path,
+// The file whose presence marks a folder as the game's assets.
+inline constexpr std::string_view ASSETS_MARKER = "stations.json";
+
+// Where the assets were looked for and where they were found.
+struct AssetSearch {
+  std::string found;                // the first folder holding ASSETS_MARKER; "" for none
+  std::vector<std::string> looked;  // every folder tried, in order
+};
+
+// Tries ../share/tabrilo from the executable's folder, then `override_dir` (when set), then
+// `source_dir` (when set).
+AssetSearch find_assets_dir(std::string_view executable_path, std::string_view override_dir,
                             std::string_view source_dir);
 
 class NativeAssets final : public Assets {
