@@ -5,8 +5,8 @@
 // A path is only ever resolved inside the assets folder: absolute paths and ".." parts
 // are refused, since asset names can come from saved files and share codes.
 //
-// Backends: native/ (the folder beside the executable or in the source tree;
-// TABRILO_ASSETS overrides it), web/ (the preloaded package).
+// Backends: native/ (../share/tabrilo beside the executable, else TABRILO_ASSETS, else the
+// source tree), web/ (the preloaded package).
 #pragma once
 
 #include <optional>
