@@ -2,7 +2,8 @@
 // JSON command read, the view's `pointing` with its `prepare`, and the redraw of the frame
 // on Cairo at 1300 × 800 that follows it. The board is a sandbox of 30 small closed pieces;
 // its last piece is carried to points of an ellipse over the others, in a stride that
-// samples the whole ellipse however few moves run.
+// samples the whole ellipse however few moves run. And one wait of a minute in the living
+// world, whose creatures keep the per-frame update running.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -66,5 +67,29 @@ void BM_DriverPointerMove_Sandbox(benchmark::State& state) {
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_DriverPointerMove_Sandbox)->Arg(30)->Unit(benchmark::kMillisecond);
+
+void BM_DriverWait_World(benchmark::State& state) {
+  char dir[] = "/tmp/tabrilo-bench-XXXXXX";
+  if (!::mkdtemp(dir)) {
+    state.SkipWithError("no temporary data directory");
+    return;
+  }
+  {
+    DriverOptions options;
+    options.data_dir = dir;
+    options.assets_dir = TABRILO_ASSET_DIR;
+    Driver driver(options, make_game_view);
+    if (!driver.started()) {
+      state.SkipWithError("the game did not start");
+    } else {
+      driver.handle(R"({"do":"tap","at":{"button":"world"}})");
+      const std::string wait = R"({"do":"wait","seconds":)" + std::to_string(state.range(0)) + "}";
+      for (auto _ : state) driver.handle(wait);
+      state.counters["frames_on"] = driver.view().wants_frames() ? 1 : 0;
+    }
+  }
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_DriverWait_World)->Arg(60)->Unit(benchmark::kMillisecond);
 
 }  // namespace

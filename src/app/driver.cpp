@@ -1,5 +1,6 @@
 #include "app/driver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -275,8 +276,29 @@ Json Driver::wait(const Json& c) {
   std::string error;
   std::optional<double> seconds = number_field(c, "seconds", std::nullopt, 0, MAX_WAIT, error);
   if (!seconds) return fail(error);
-  long long frames = std::llround(*seconds * FakeClock::FRAME_RATE);
-  for (long long i = 0; i < frames; ++i) frame();
+  const long long frames = std::llround(*seconds * FakeClock::FRAME_RATE);
+  // Time runs frame by frame while something animates, but nobody sees the frames in
+  // between: the view is drawn once, at the end, when anything asked for it.
+  bool unseen = false;
+  for (long long done = 0; done < frames;) {
+    long long step = 1;
+    if (view_->wants_frames()) {
+      clock_.advance_frame();
+      view_->update();
+    } else {
+      // Nothing animates: time jumps to the timer's redraw or to the end of the wait.
+      step = frames - done;
+      if (std::optional<std::int64_t> due = clock_.frames_until_due())
+        step = std::clamp<long long>(*due, 1, step);
+      clock_.advance_frames(step);
+    }
+    done += step;
+    if (clock_.take_due_redraw()) unseen = true;
+  }
+  if (unseen)
+    redraw();
+  else
+    settle();
   Json answer = success();
   answer["frames"] = frames;
   return answer;

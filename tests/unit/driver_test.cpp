@@ -20,6 +20,36 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
+// The demonstration view, counting the frames drawn and the updates run.
+class CountingView final : public View {
+ public:
+  explicit CountingView(const Platform& p) : demo_(p) {}
+  void ready() override { demo_.ready(); }
+  void pointing(PointerPhase phase, int id, Vec2 point) override {
+    demo_.pointing(phase, id, point);
+  }
+  bool key(const KeyPress& press) override { return demo_.key(press); }
+  void resize(Vec2 size) override { demo_.resize(size); }
+  void update() override {
+    ++updates;
+    demo_.update();
+  }
+  void draw(Canvas& canvas) override {
+    ++draws;
+    demo_.draw(canvas);
+  }
+  bool wants_redraw() const override { return demo_.wants_redraw(); }
+  bool wants_frames() const override { return demo_.wants_frames(); }
+  void leave() override { demo_.leave(); }
+  Value state() const override { return demo_.state(); }
+  Located locate(const Value& target) const override { return demo_.locate(target); }
+
+  int draws = 0, updates = 0;
+
+ private:
+  Demo demo_;
+};
+
 class DriverTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -215,6 +245,37 @@ TEST_F(DriverTest, WaitRunsFramesOnTheFakeClockAndTheTimer) {
   send(R"({"do":"wait","seconds":20})");
   EXPECT_FALSE(driver().clock().redraw_pending());
   EXPECT_EQ(state()["demo"]["idle"], true);
+}
+
+TEST_F(DriverTest, AWaitRunsEveryUpdateButDrawsOnceAtTheEnd) {
+  DriverOptions o;
+  o.data_dir = dir_ + "/data";
+  o.assets_dir = TABRILO_ASSET_DIR;
+  CountingView* view = nullptr;
+  Driver d(o, [&](const Platform& p) {
+    auto v = std::make_unique<CountingView>(p);
+    view = v.get();
+    return v;
+  });
+  auto wait = [&](double seconds) {
+    view->draws = view->updates = 0;
+    std::int64_t before = d.clock().frames();
+    d.handle(R"({"do":"wait","seconds":)" + std::to_string(seconds) + "}");
+    return d.clock().frames() - before;
+  };
+  d.handle(R"({"do":"tap","at":{"button":"redo"}})");  // the flash animates for 0.5 s
+  EXPECT_EQ(wait(10), 600);
+  EXPECT_GT(view->updates, 0);  // until the flash is over, then time jumps
+  EXPECT_LT(view->updates, 60);
+  EXPECT_EQ(view->draws, 1);
+  EXPECT_EQ(view->state().get("demo").get("flash"), Value(0.0));
+  // Nothing animates: the timer's redraw at 20.1 s is the only one, drawn at the end.
+  EXPECT_EQ(wait(3600), 216000);
+  EXPECT_EQ(view->updates, 0);
+  EXPECT_EQ(view->draws, 1);
+  EXPECT_FALSE(d.clock().redraw_pending());
+  EXPECT_EQ(wait(5), 300);
+  EXPECT_EQ(view->draws, 0);
 }
 
 TEST_F(DriverTest, ClipboardRoundTripsThroughTheView) {

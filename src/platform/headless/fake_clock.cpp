@@ -18,4 +18,10 @@ bool FakeClock::take_due_redraw() {
   return true;
 }
 
+std::optional<std::int64_t> FakeClock::frames_until_due() const {
+  if (!due_) return std::nullopt;
+  double frames = std::ceil((*due_ - elapsed() - 1e-9) * FRAME_RATE);
+  return frames > 0 ? static_cast<std::int64_t>(frames) : 0;
+}
+
 }  // namespace tabrilo

@@ -19,14 +19,17 @@ class FakeClock final : public Clock {
   std::int64_t monotonic_ms() const override { return frames_ * 1000 / FRAME_RATE; }
   void schedule_redraw(double seconds) override;
 
-  // Moves both clocks on by one frame.
+  // Moves both clocks on by one frame, or by `n`.
   void advance_frame() { ++frames_; }
+  void advance_frames(std::int64_t n) { frames_ += n; }
   // Frames and seconds elapsed since the start.
   std::int64_t frames() const { return frames_; }
   double elapsed() const { return static_cast<double>(frames_) / FRAME_RATE; }
   // True once when the pending redraw has come due; clears it.
   bool take_due_redraw();
   bool redraw_pending() const { return due_.has_value(); }
+  // Whole frames until the pending redraw comes due (0 when it is due); none without one.
+  std::optional<std::int64_t> frames_until_due() const;
 
  private:
   std::int64_t frames_ = 0;
