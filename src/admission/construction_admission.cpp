@@ -37,7 +37,7 @@ Value recorded(const Model& m, const Value& k, const Recording& record, double n
                     {"motion", Value::map({{"path", record.path}, {"period", record.period}})}});
     result.set("keys", k.with(slot, std::move(key)));
     result.set("recorded_slot", slot);
-    ++next_id;
+    next_id = ids_after(next_id, 1);
     break;
   }
   result.set("state",

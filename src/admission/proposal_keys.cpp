@@ -79,7 +79,7 @@ Value tested(const Drop& d) {
   Value tokens = rule_with(w.model, subject, w.context.get("tool"), w.context.get("tokens"),
                            w.context.get("tool_ok").as_bool());
   if (tokens.size() == 0) return Value::map();
-  Counter counter{w.model.next_id + RULE_IDS};
+  Counter counter{ids_after(w.model.next_id, RULE_IDS)};
   return Value::map({{"op", "machine"},
                      {"definition", rule(w.model, tokens, counter, w.clock)},
                      {"tokens", tokens}});

@@ -140,7 +140,7 @@ Value rule_with(Model& model, const Value& n, const Value& tool, const Value& to
 // ---- outputs and tests -------------------------------------------------------------
 
 Value tool_output(Model& model, const Value& tool, const Value& key, const Value& example) {
-  Counter counter{model.next_id + TRIAL_IDS};
+  Counter counter{ids_after(model.next_id, TRIAL_IDS)};
   StillClock clock;
   std::string_view kind = tool.get("kind").as_string();
   const Value& input = example.at(0);

@@ -110,7 +110,7 @@ Value inserted(const Value& n, const Value& r, const Value& top, const Value& te
     return Value();
 
   Value now_closed = is_group(n) ? closed.with(nid, true) : closed;
-  Counter counter{next_id + 1};
+  Counter counter{ids_after(next_id, 1)};
   Value root = package(new_parts, state.get("links"), counter, state.get("inputs"));
   root = still_path(root, Value::list({node, n}));
   if (!fits(root, now_closed, {id, node_id(node)}, area, scene)) return Value();

@@ -2,6 +2,7 @@
 #include "model/nodes.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -174,7 +175,16 @@ bool walk(std::int64_t start, HasNode has_node, ArgsOf args_of, MarkOf mark_of, 
 
 // ---- counters ----------------------------------------------------------------------
 
-std::int64_t _next(Counter& counter) { return counter.next++; }
+std::int64_t _next(Counter& counter) {
+  std::int64_t id = counter.next;
+  counter.next = ids_after(id, 1);
+  return id;
+}
+
+std::int64_t ids_after(std::int64_t next, std::int64_t by) {
+  constexpr std::int64_t LARGEST = std::numeric_limits<std::int64_t>::max();
+  return next > LARGEST - by ? LARGEST : next + by;
+}
 
 Value placed_node(Value node, Vec2 pos) {
   return Value::map({{"node", std::move(node)}, {"pos", pos}});
@@ -460,7 +470,12 @@ bool exposure_closed(std::int64_t id, const Value& closed, bool embedded) {
 
 // ---- the model ---------------------------------------------------------------------
 
-Value Model::unit(Color color) { return Value::map({{"id", next_id++}, {"color", color}}); }
+Value Model::unit(Color color) {
+  Counter counter{next_id};
+  Value block = Value::map({{"id", _next(counter)}, {"color", color}});
+  next_id = counter.next;
+  return block;
+}
 
 Value Model::root(std::int64_t id) const { return by_id(roots, id); }
 

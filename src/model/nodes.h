@@ -28,8 +28,15 @@ struct Counter {
   std::int64_t next = 1;
 };
 
-// The counter's value before advancing it by one.
+// The largest id counter a record from outside may carry (a file's `next_id`): far more
+// ids than any play draws, and exact as a real.
+inline constexpr std::int64_t ID_LIMIT = std::int64_t{1} << 53;
+
+// The counter's value before advancing it by one. A counter at the largest integer stays
+// there rather than overflow.
 std::int64_t _next(Counter& counter);
+// The id `by` (at least 0) places after `next`, held at the largest integer.
+std::int64_t ids_after(std::int64_t next, std::int64_t by);
 
 // Side of an operator body, in cells.
 inline constexpr double GAP = 1.0 / 3.0;

@@ -13,9 +13,28 @@ Value construction_state(const Model& model, const Value& keys) {
                      {"keys", keys}});
 }
 
+namespace {
+
+// Every node id of the tree is below `next_id`.
+bool ids_below(const Value& n, std::int64_t next_id) {
+  if (node_id(n) >= next_id) return false;
+  for (const Value& p : n.get("parts").items())
+    if (!ids_below(p.get("node"), next_id)) return false;
+  return true;
+}
+
+}  // namespace
+
 bool holds_board(const Value& record) {
-  return record.is_map() && record.get("roots").is_list() && record.get("folded").is_map() &&
-         record.get("keys").is_map() && record.get("next_id").is_int();
+  if (!record.is_map() || !record.get("roots").is_list() || !record.get("folded").is_map() ||
+      !record.get("keys").is_map() || !record.get("next_id").is_int())
+    return false;
+  // A counter out of bounds would draw ids that overflow or meet the board's own.
+  std::int64_t next_id = record.get("next_id").as_int();
+  if (next_id < 1 || next_id > ID_LIMIT) return false;
+  for (const Value& r : record.get("roots").items())
+    if (!ids_below(r.get("node"), next_id)) return false;
+  return true;
 }
 
 Model model_of(const Value& record) {
@@ -54,8 +73,8 @@ bool record_change(Value& past, Value& future, std::string before, std::string_v
   }
   if (drop > 0) {
     auto items = past.items();
-    past = Value::list(std::vector<Value>(items.begin() + static_cast<std::ptrdiff_t>(drop),
-                                          items.end()));
+    past = Value::list(
+        std::vector<Value>(items.begin() + static_cast<std::ptrdiff_t>(drop), items.end()));
   }
   return true;
 }

@@ -21,8 +21,8 @@ namespace tabrilo {
 
 // ---- limits ------------------------------------------------------------------------
 
-inline constexpr std::size_t HISTORY_LIMIT = 48;                   // entries in `past`
-inline constexpr std::size_t HISTORY_BYTES = 4 * 1024 * 1024;      // bytes over `past`
+inline constexpr std::size_t HISTORY_LIMIT = 48;               // entries in `past`
+inline constexpr std::size_t HISTORY_BYTES = 4 * 1024 * 1024;  // bytes over `past`
 
 // ---- construction states -----------------------------------------------------------
 
@@ -30,7 +30,7 @@ inline constexpr std::size_t HISTORY_BYTES = 4 * 1024 * 1024;      // bytes over
 Value construction_state(const Model& model, const Value& keys);
 
 // Whether a record read from outside can stand for a board: `roots` a list, `folded` and
-// `keys` maps, `next_id` an integer.
+// `keys` maps, `next_id` an integer from 1 to ID_LIMIT above every node id of the board.
 bool holds_board(const Value& record);
 
 // A fresh Model with the record's roots, folded map and id counter (caches empty).

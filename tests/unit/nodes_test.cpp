@@ -276,6 +276,22 @@ TEST(Model, UnitDrawsFromNextIdAndRootFindsIt) {
   EXPECT_TRUE(model.root(0).is_empty());
 }
 
+// Whatever a counter starts from, drawing and offsetting ids never overflow: at the
+// largest integer the counter stays where it is.
+TEST(Counters, NeverRunPastTheLargestInteger) {
+  Counter c{INT64_MAX - 1};
+  EXPECT_EQ(_next(c), INT64_MAX - 1);
+  EXPECT_EQ(_next(c), INT64_MAX);
+  EXPECT_EQ(_next(c), INT64_MAX);
+  EXPECT_EQ(c.next, INT64_MAX);
+  Model model;
+  model.next_id = INT64_MAX;
+  model.unit(Color{1, 0, 0, 1});
+  EXPECT_EQ(model.next_id, INT64_MAX);
+  EXPECT_EQ(ids_after(INT64_MAX - 5, 200000), INT64_MAX);
+  EXPECT_EQ(ids_after(40, 2), 42);
+}
+
 TEST(Walks, FindGroupsPathsAndLeaves) {
   Value inner = two_blocks(10);
   Value outer =

@@ -290,7 +290,7 @@ TEST(ProgressFile, DamagedFileStaysUntilItCanBeMovedAsideAndNothingIsLeftBehind)
 }
 
 TEST(ProgressFile, RecordsAreTakenOneByOne) {
-  std::string kept_entry = serialize(board(1));
+  std::string kept_entry = serialize(board(2));
   Value s1 = board(5).with(
       "past", Value::list({Value::bytes(kept_entry), Value("a string"), Value::bytes("\xff\xfe"),
                            Value::bytes(serialize(Value::list()))}));
@@ -325,6 +325,54 @@ TEST(ProgressFile, RecordsAreTakenOneByOne) {
   EXPECT_FALSE(f.get("sessions").has("gone"));
   EXPECT_EQ(f.get("mode"), Value("home"));
   EXPECT_TRUE(rescues(disk).empty());
+}
+
+// The id counter of a board is bounded: from 1 to 2^53 and above every id on the board.
+// A record or history entry outside that is damaged and dropped on its own.
+TEST(ProgressFile, ARecordWhoseIdCounterIsOutOfBoundsIsDropped) {
+  const std::int64_t top = std::int64_t{1} << 53;
+  Value nested = Value::map({{"node", Value::map({{"id", 9},
+                                                  {"parts", Value::list({unit_root(12, 0)})},
+                                                  {"links", Value::list()},
+                                                  {"inputs", Value::map()}})},
+                             {"pos", Vec2{3, 0}}});
+  struct Case {
+    const char* what;
+    Value record;
+    bool kept;
+  } cases[] = {
+      {"above the board", board(2), true},
+      {"at the bound", board(top), true},
+      {"zero", board(0), false},
+      {"negative", board(-4), false},
+      {"past the bound", board(top + 1), false},
+      {"near the largest integer", board(INT64_MAX - 2), false},
+      {"equal to an id of the board", board(1), false},
+      {"not above an id inside a group", board(12).with("roots", Value::list({nested})), false},
+      {"above an id inside a group", board(13).with("roots", Value::list({nested})), true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    FlakyStorage disk;
+    disk.files[FILE_NAME] =
+        serialize(progress(Value::map({{"s1", k.record}, {"world", board(2)}})));
+    Game g(disk);
+    g.start();
+    EXPECT_EQ(find_record(g.p.sessions, "s1") != nullptr, k.kept);
+    EXPECT_NE(find_record(g.p.sessions, "world"), nullptr);
+  }
+
+  // A history entry is a board too: a runaway one leaves the history, the rest stays.
+  std::string sound = serialize(board(2));
+  Value past = Value::list({Value::bytes(serialize(board(INT64_MAX))), Value::bytes(sound),
+                            Value::bytes(serialize(board(1)))});
+  FlakyStorage disk;
+  disk.files[FILE_NAME] = serialize(progress(Value::map({{"s1", board(3).with("past", past)}})));
+  Game g(disk);
+  g.start();
+  const ModeRecord* r = find_record(g.p.sessions, "s1");
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->past, Value::list({Value::bytes(sound)}));
 }
 
 TEST(ProgressFile, AdoptTakesDefaultsForWhatIsMissingOrWrong) {

@@ -208,6 +208,31 @@ TEST(SessionStart, AStationGoneFromTheFileGivesHomeAndItsRecordIsDropped) {
   EXPECT_TRUE(g.file().get("sessions").has("addition"));
 }
 
+// A progress file whose id counter ran away: the record is damaged and dropped, so the
+// sandbox starts afresh and takes drops again, instead of refusing every one.
+TEST(SessionStart, ARunawayIdCounterInTheFileGivesAFreshBoardThatTakesDrops) {
+  Game g;
+  g.s->enter("sandbox");
+  g.drag_key(3, Vec2{0, 3});
+  g.s->enter("addition");
+  g.drag_key(1, Vec2{0, 3});  // kept: its record is sound
+  const Value addition = g.s->model.roots;
+  g.s->enter("sandbox");
+  Value file = g.file();
+  Value sessions = file.get("sessions");
+  sessions.set("sandbox", sessions.get("sandbox").with("next_id", INT64_MAX - 2));
+  g.disk.write(FILE_NAME, serialize(file.with("sessions", sessions)));
+
+  g.open();
+  EXPECT_EQ(g.s->mode, "sandbox");
+  EXPECT_EQ(g.s->model.roots.size(), 0u);
+  EXPECT_LT(g.s->model.next_id, std::int64_t{1} << 53);
+  EXPECT_EQ(g.drag_key(3, Vec2{0, 3}).get("plan").get("op").as_string(), "contact");
+  EXPECT_EQ(g.s->model.roots.size(), 1u);
+  g.s->enter("addition");
+  EXPECT_EQ(g.s->model.roots, addition);
+}
+
 // ---- modes -------------------------------------------------------------------------
 
 TEST(SessionModes, UnknownIdsAreIgnoredAndOnlyPlayableModesAreRemembered) {
