@@ -165,46 +165,6 @@ void draw_refusal(Toy& v, Drawing& d) {
   d.canvas.draw_line({c.x - s, c.y + s}, {c.x + s, c.y - s}, red, w);
 }
 
-// The middle of a root's bodies on screen; none when it has none.
-bool root_middle(Drawing& d, const std::vector<Body>& entries, std::int64_t root, Vec2& out) {
-  double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
-  bool any = false;
-  for (const Body& b : entries) {
-    if (b.root != root) continue;
-    Rect r = screen_rect(d, b);
-    x0 = std::min(x0, r.x), y0 = std::min(y0, r.y);
-    x1 = std::max(x1, r.x + r.w), y1 = std::max(y1, r.y + r.h);
-    any = true;
-  }
-  if (any) out = {(x0 + x1) / 2, (y0 + y1) / 2};
-  return any;
-}
-
-// The first moves of "1 + 1": join the two blocks, then keep the two in the tray.
-void draw_first_moves(Toy& v, Drawing& d, const std::vector<Body>& entries) {
-  if (v.screen_mode() != "addition" || v.grab.size() > 0 || v.keys().size() > 0) return;
-  const Value& roots = v.model().roots;
-  double u = v.scale_px;
-  if (roots.size() == 2 && is_unit_block(roots.at(0).get("node")) &&
-      is_unit_block(roots.at(1).get("node"))) {
-    Vec2 a, b;
-    if (root_middle(d, entries, node_id(roots.at(1).get("node")), a) &&
-        root_middle(d, entries, node_id(roots.at(0).get("node")), b))
-      hint_arrow(d.canvas, a, b, 0.55 * u, 6);
-    return;
-  }
-  if (roots.size() == 1) {
-    const Value& n = roots.at(0).get("node");
-    Rational q = measure(d.model, n);
-    if (q.empty() || q.n != 2 || q.d != 1) return;
-    Vec2 a;
-    if (!root_middle(d, entries, node_id(n), a)) return;
-    Rect to = v.slots.empty() ? Rect{} : v.slots[0];
-    if (!has_area(to) && !v.page_tabs.empty()) to = v.page_tabs[0];
-    if (has_area(to)) hint_arrow(d.canvas, a, center_of(to), 0.3 * u, 6);
-  }
-}
-
 void draw_hint(Toy& v, Drawing& d) {
   if (v.grab.size() > 0) return;
   const std::vector<Vec2>& points = v.hinted;
@@ -381,7 +341,6 @@ void draw_tray(Toy& v, Drawing& d) {
   draw_goal_flags(v, d, entries);
   draw_recording(v, d);
   draw_refusal(v, d);
-  draw_first_moves(v, d, entries);
   draw_hint(v, d);
   draw_carried(v, d);
 }

@@ -46,8 +46,20 @@ Value goal_worth(const Value& goal) { return Value::list({Value(goal.get("quanti
 
 Vec2 plus(Vec2 a, Vec2 b) { return {a.x + b.x, a.y + b.y}; }
 
-// The first of the body's centre and four points 0.4 of its size off it at which the
-// body itself is hit; none when another body covers all five.
+// What the first step of the way asks to bring together: none, or [grasp, target]
+// worths.
+std::optional<std::pair<Value, Value>> named_pair(const Value& now) {
+  const Value& step = now.get("way").at(0);
+  if (step.size() < 2) return std::nullopt;
+  std::string_view law = step.at(0).as_string();
+  if (now.get("held").size() != 0) return std::make_pair(step.at(2), Value("hole"));
+  if (law == "+") return std::make_pair(step.at(1), step.at(2));
+  if (law == "split") return std::make_pair(step.at(2), step.at(1));
+  return std::make_pair(step.at(0), step.at(1));
+}
+
+}  // namespace
+
 std::optional<Vec2> grasp_point(const Toy& view, const Value& body) {
   Rect r = view.rect(body);
   Vec2 c = center_of(r);
@@ -66,21 +78,7 @@ std::optional<Vec2> grasp_point(const Toy& view, const Value& body) {
   return std::nullopt;
 }
 
-// What the first step of the way asks to bring together: none, or [grasp, target]
-// worths.
-std::optional<std::pair<Value, Value>> named_pair(const Value& now) {
-  const Value& step = now.get("way").at(0);
-  if (step.size() < 2) return std::nullopt;
-  std::string_view law = step.at(0).as_string();
-  if (now.get("held").size() != 0) return std::make_pair(step.at(2), Value("hole"));
-  if (law == "+") return std::make_pair(step.at(1), step.at(2));
-  if (law == "split") return std::make_pair(step.at(2), step.at(1));
-  return std::make_pair(step.at(0), step.at(1));
-}
-
-}  // namespace
-
-std::optional<Model> after(Toy& view, const Value& subject, std::int64_t root, Vec2 from, Vec2 to) {
+Preview simulated(Toy& view, const Value& subject, std::int64_t root, Vec2 from, Vec2 to) {
   Value saved_grab = view.grab;
   std::int64_t saved_selected = view.selected;
   Value g = subject;
@@ -94,7 +92,11 @@ std::optional<Model> after(Toy& view, const Value& subject, std::int64_t root, V
   view.grab = std::move(saved_grab);
   view.selected = saved_selected;
   view.session->admission.clear();
-  return std::move(answer.model);
+  return answer;
+}
+
+std::optional<Model> after(Toy& view, const Value& subject, std::int64_t root, Vec2 from, Vec2 to) {
+  return simulated(view, subject, root, from, to).model;
 }
 
 namespace {

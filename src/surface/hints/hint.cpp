@@ -25,8 +25,13 @@ bool first_of_a_world(const Toy& view) {
   return false;
 }
 
+// The playground's first moves show at once, like a world's first station; after them
+// the playground lets the child explore for STUCK seconds, like any other station.
 bool waiting(const Toy& view) {
-  if (!view.is_station() || first_of_a_world(view) || !view.platform.clock) return false;
+  if (!view.platform.clock) return false;
+  bool patient = view.is_station() ? !first_of_a_world(view)
+                                   : view.screen_mode() == "addition" && view.keys().size() != 0;
+  if (!patient) return false;
   return double(view.platform.clock->monotonic_ms() - view.moved_at) < STUCK * 1000.0;
 }
 
@@ -154,6 +159,7 @@ std::vector<Vec2> way_on(Toy& view) {
     return pair(slot_point(view, view.selected_key >= 0 ? view.selected_key : 1),
                 center_of(view.board));
   }
+  if (mode == "addition") return playground_way(view);
   if (!view.is_station() || view.goal_ready() || solved_here(view)) return {};
 
   if (view.record_target != 0) {

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "admission/construction_admission.h"
 #include "model/toy_model.h"
 #include "value/value.h"
 
@@ -53,6 +54,10 @@ void next_step(Toy& view);
 // The next useful move as one or two screen points; empty when none is found.
 std::vector<Vec2> way_on(Toy& view);
 
+// The next useful move in the "1 + 1" playground: the first move arrows until a key is
+// kept, then the gesture that brings the first token still missing into the tray.
+std::vector<Vec2> playground_way(Toy& view);
+
 // ---- the estimate ------------------------------------------------------------------
 
 // The distance record of model m in the current station: {`far` (moves still needed,
@@ -70,6 +75,13 @@ std::uint64_t standing(Toy& view, Model& m);
 // or two screen points; empty when none improves (the standing is then remembered in
 // `ended`).
 std::vector<Vec2> nearest(Toy& view, const Value& now);
+// The first of the body's centre and four points 0.4 of its size off it at which the
+// body itself is hit; none when another body covers all five.
+std::optional<Vec2> grasp_point(const Toy& view, const Value& body);
+// What the admission would answer to the gesture grasping `subject` (of root `root`) at
+// screen point `from` and releasing it at `to`: the plan and the projected model; the
+// view and the admission are left exactly as they were.
+Preview simulated(Toy& view, const Value& subject, std::int64_t root, Vec2 from, Vec2 to);
 // The model that the gesture grasping `subject` (of root `root`) at screen point `from`
 // and releasing it at `to` would produce, or none; the view and the admission are left
 // exactly as they were.
