@@ -1,18 +1,19 @@
 #!/usr/bin/env python3
-"""Follows the hint alone through every station without a tool, through the driver.
+"""Follows the hint alone through the "1 + 1" playground and every station, through the driver.
 
-For each station of assets/stations.json that has no `tool`: enter it fresh, then up to
-twenty times read the hint (waiting out the twenty-second pause where the station makes
+From a fresh start of the playground and of each station of assets/stations.json: up to
+twenty-five times read the hint (waiting out the twenty-second pause where the screen makes
 the player wait), drag from its first point to its second or tap its one point, until the
-goal is met. A station with `carry` shows no move hints at all: there the test checks that
-its fresh start shows none. Usage: hint_curriculum.py TABRILO STATIONS_JSON
+playground is solved or the station's goal is met (its machine passed, for a tool station).
+A station with `carry` shows no move hints at all: there the test checks that its fresh
+start shows none. Usage: hint_curriculum.py TABRILO STATIONS_JSON
 """
 import json
 import subprocess
 import sys
 import tempfile
 
-MOVES = 20
+MOVES = 25
 STUCK = 20.0
 
 
@@ -44,12 +45,19 @@ def hint_now(driver):
     return driver.send({"do": "state"})
 
 
+def reached(state, mode):
+    if mode == "addition":
+        return "addition" in state["solved"]
+    return state["goal_ready"]
+
+
 def follow(driver, station):
     """None when the hint reached the goal, else what went wrong."""
+    mode = station["id"]
     driver.send({"do": "tap", "at": {"button": "challenges"}})
-    driver.send({"do": "tap", "at": {"button": station["id"]}})
+    driver.send({"do": "tap", "at": {"button": mode}})
     state = driver.send({"do": "state"})
-    if state["mode"] != station["id"]:
+    if state["mode"] != mode:
         return f"could not enter it (mode {state['mode']})"
     if station.get("carry"):
         # The player carries what they made elsewhere: the hints leave such a station alone.
@@ -57,7 +65,7 @@ def follow(driver, station):
         return f"a carry station showed the hint {state['hint']}" if state["hint"] else None
     for move in range(MOVES + 1):
         state = hint_now(driver)
-        if state["goal_ready"]:
+        if reached(state, mode):
             return None
         if move == MOVES:
             break
@@ -79,14 +87,12 @@ def main():
     with tempfile.TemporaryDirectory() as tmp:
         driver = Driver(exe, tmp)
         try:
-            for world in worlds:
-                for station in world["stations"]:
-                    if "tool" in station:
-                        continue
-                    problem = follow(driver, station)
-                    print(f"{station['id']}: {problem or 'reached the goal'}")
-                    if problem:
-                        failures.append(f"{station['id']}: {problem}")
+            playground = {"id": "addition"}
+            for station in [playground] + [s for w in worlds for s in w["stations"]]:
+                problem = follow(driver, station)
+                print(f"{station['id']}: {problem or 'reached the goal'}")
+                if problem:
+                    failures.append(f"{station['id']}: {problem}")
         finally:
             driver.close()
     if failures:

@@ -5,8 +5,13 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
+#include <string>
 
+#include "admission/tools.h"
 #include "living/living.h"
+#include "model/functions.h"
+#include "value/serialize.h"
 #include "model/evaluation.h"
 #include "surface/hints/search.h"
 #include "surface/input/gestures.h"
@@ -92,19 +97,6 @@ std::vector<Vec2> world_way(Toy& view) {
   return {};
 }
 
-std::vector<Vec2> machine_way(Toy& view) {
-  Rect area = view.machine_area();
-  Vec2 machine = view.screen({area.x + area.w / 2, area.y + area.h / 2});
-  Value put = rule_step(view);
-  if (put.size() == 0) {
-    if (view.session->tool_tokens.size() != 0) return {machine};
-    return {};
-  }
-  const Value& what = put.at(0);
-  if (what.is_map()) return {view.screen(what.get("pos").as_vec2()), machine};
-  return pair(slot_point(view, what.as_int()), machine);
-}
-
 // The motion key onto the first loose piece that stands still.
 std::vector<Vec2> motion_way(Toy& view, const Value& loose) {
   if (!has_symbol(view.station().get("keys"), "\u25cf")) return {};
@@ -116,6 +108,31 @@ std::vector<Vec2> motion_way(Toy& view, const Value& loose) {
         return pair(slot_point(view, 0), center_of(view.rect(g)));
   }
   return {};
+}
+
+std::vector<Vec2> machine_way(Toy& view, const Value& loose) {
+  Rect area = view.machine_area();
+  Vec2 machine = view.screen({area.x + area.w / 2, area.y + area.h / 2});
+  const bool function = view.station().get("tool").get("kind").as_string() == "function";
+  Value put = function ? rule_step(view) : Value::list();
+  if (put.size() == 0) put = tool_step(view);
+  if (put.size() == 0) {
+    // A motion tool wants a recorded motion first: the motion key onto a piece.
+    if (view.station().get("tool").get("kind").as_string() == "motion") {
+      std::vector<Vec2> record = motion_way(view, loose);
+      if (!record.empty()) return record;
+    }
+    if (view.session->tool_tokens.size() != 0 && !view.tool_ok()) return {machine};
+    return {};
+  }
+  const Value& what = put.at(0);
+  if (what.is_map()) {
+    for (const Value& g : view.geometry.items())
+      if (g.get("root").as_int() == node_id(what.get("node")) && !g.get("seam").as_bool())
+        if (std::optional<Vec2> at = grasp_point(view, g)) return {*at, machine};
+    return {view.screen(what.get("pos").as_vec2()), machine};
+  }
+  return pair(slot_point(view, what.as_int()), machine);
 }
 
 // The lowest key slot whose key passes the test, or -1.
@@ -177,7 +194,7 @@ std::vector<Vec2> way_on(Toy& view) {
     if (std::isinf(far) || view.station().get("carry").as_bool()) return {};
     return nearest(view, now);
   }
-  if (view.station().has("tool")) return machine_way(view);
+  if (view.station().has("tool")) return machine_way(view, now.get("loose"));
   return motion_way(view, now.get("loose"));
 }
 
@@ -240,6 +257,42 @@ Value rule_step(Toy& view) {
   const Value& last = step.at(step.size() - 1);
   for (const auto& s : supplies)
     if (s.first == last) return Value::list({s.second});
+  return Value::list();
+}
+
+Value tool_step(Toy& view) {
+  const Value tool = view.station().get("tool");
+  if (tool.size() == 0 || view.tool_ok()) return Value::list();
+  Model& m = view.model();
+  // What may go into the machine: every key of the tray and every piece standing still.
+  std::vector<std::pair<Value, Value>> offers;  // the node dropped, what to put there
+  for (const MapEntry& e : view.keys().entries()) offers.push_back({e.value, Value(e.key.as_int())});
+  for (const Value& r : m.roots.items())
+    if (!Toy::moving_in(r.get("node"))) offers.push_back({r.get("node"), r});
+  // Breadth-first over the rules the machine could hold, as the admission would build
+  // and test them: the first offer of the shortest rule that passes is the next one.
+  struct Rule {
+    Value tokens;
+    std::size_t first;
+  };
+  std::vector<Rule> frontier = {{view.session->tool_tokens, offers.size()}};
+  std::set<std::string> seen;
+  for (std::size_t depth = 0; depth < TOOL_STEPS && !frontier.empty(); ++depth) {
+    std::vector<Rule> next;
+    for (const Rule& r : frontier)
+      for (std::size_t i = 0; i < offers.size(); ++i) {
+        Value tokens = rule_with(m, offers[i].first, tool, r.tokens, false);
+        if (tokens.size() == 0 || !seen.insert(serialize(tokens)).second) continue;
+        if (seen.size() > TOOL_SEEN) return Value::list();
+        Counter counter{m.next_id + RULE_IDS};
+        Value definition = rule(m, tokens, counter, *view.platform.clock);
+        std::size_t first = r.first < offers.size() ? r.first : i;
+        if (evaluate_tool(m, tool, definition).get("passed").as_bool())
+          return Value::list({offers[first].second});
+        next.push_back({tokens, first});
+      }
+    frontier = std::move(next);
+  }
   return Value::list();
 }
 

@@ -92,5 +92,11 @@ std::optional<Model> after(Toy& view, const Value& subject, std::int64_t root, V
 // For a function tool whose results so far are all numbers: empty, or [slot number] or
 // [root] (a PlacedNode) that should go into the machine next.
 Value rule_step(Toy& view);
+// For any tool kind: the key slot number or the root (a PlacedNode) that begins the
+// shortest rule that passes the machine's test, found by building and testing rules of up
+// to TOOL_STEPS tokens as the admission would; empty when there is none.
+Value tool_step(Toy& view);
+inline constexpr std::size_t TOOL_STEPS = 4;   // tokens of the longest rule tried
+inline constexpr std::size_t TOOL_SEEN = 400;  // rules tried at most
 
 }  // namespace tabrilo
