@@ -1,4 +1,5 @@
-// The hint of every shipped station's fresh start, computed cold: the search's memo
+// The hint of the playground's, the world's, the sandbox's and every shipped station's fresh
+// start, computed cold: the search's memo
 // emptied and no hint cached, so that it runs the estimate, the arithmetic search and the
 // simulated gestures of `nearest` through the real admission. The aim is under 50 ms for
 // every station. A warm hint (cached until the next change) is read for comparison.
@@ -52,8 +53,12 @@ void warm_hint(benchmark::State& state) {
 }
 BENCHMARK(warm_hint);
 
-// One cold benchmark per station of the shipped data file.
+// One cold benchmark per screen with hints and per station of the shipped data file.
 const bool registered = [] {
+  for (const char* id : {"addition", "world", "sandbox"})
+    benchmark::RegisterBenchmark((std::string("cold_hint/") + id).c_str(), cold_hint,
+                                 std::string(id))
+        ->Unit(benchmark::kMillisecond);
   ParsedJson doc = parse_json(read_text(ASSETS + "/stations.json"));
   for (const Value& w : doc.value.get("worlds").items())
     for (const Value& st : w.get("stations").items()) {

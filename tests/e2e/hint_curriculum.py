@@ -6,7 +6,8 @@ twenty-five times read the hint (waiting out the twenty-second pause where the s
 the player wait), drag from its first point to its second or tap its one point, until the
 playground is solved or the station's goal is met (its machine passed, for a tool station).
 A station with `carry` shows no move hints at all: there the test checks that its fresh
-start shows none. Usage: hint_curriculum.py TABRILO STATIONS_JSON
+start shows none. In the world, twenty hints followed in a row must each be taken by the
+world and change it, until no suggestion is left. Usage: hint_curriculum.py TABRILO STATIONS_JSON
 """
 import json
 import subprocess
@@ -79,6 +80,29 @@ def follow(driver, station):
     return f"goal not met after {MOVES} moves"
 
 
+def follow_world(driver):
+    """None when every world hint followed was taken, else what went wrong."""
+    driver.send({"do": "tap", "at": {"button": "challenges"}})
+    driver.send({"do": "tap", "at": {"button": "home"}})
+    driver.send({"do": "tap", "at": {"button": "world"}})
+    followed = 0
+    for _ in range(20):
+        # The creatures walk on while the child reads the hint.
+        driver.send({"do": "wait", "seconds": 0.7})
+        points = driver.send({"do": "state"})["hint"]
+        if not points:
+            break
+        if len(points) == 2:
+            driver.send({"do": "drag", "from": points[0], "to": points[1], "steps": 8})
+        else:
+            driver.send({"do": "tap", "at": points[0]})
+        outcome = driver.send({"do": "state"})["outcome"]
+        if not outcome or not outcome["changed"]:
+            return f"hint {followed + 1} ({points}) was not taken: {outcome}"
+        followed += 1
+    return None if followed else "the world showed no hint"
+
+
 def main():
     exe, stations_path = sys.argv[1], sys.argv[2]
     with open(stations_path, encoding="utf-8") as f:
@@ -93,6 +117,10 @@ def main():
                 print(f"{station['id']}: {problem or 'reached the goal'}")
                 if problem:
                     failures.append(f"{station['id']}: {problem}")
+            problem = follow_world(driver)
+            print(f"world: {problem or 'every hint was taken'}")
+            if problem:
+                failures.append(f"world: {problem}")
         finally:
             driver.close()
     if failures:

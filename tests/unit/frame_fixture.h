@@ -54,7 +54,7 @@ struct Game {
   // One frame from scratch; its calls.
   const std::vector<DrawCall>& draw() {
     canvas.clear();
-    draw_frame(*toy, canvas);
+    toy->draw(canvas);
     return canvas.calls();
   }
 };

@@ -169,16 +169,16 @@ TEST(TrayOverlays, TheRefusalMarkFadesToARestingFortyFivePercent) {
   EXPECT_NEAR(c.radius, (0.55 - 0.15 * 0.45) * g->scale_px, 1e-9);
 }
 
-TEST(TrayOverlays, TheFirstMovesOfOnePlusOneShowOnlyUntilAKeyIsKept) {
+TEST(TrayOverlays, TheFirstMoveOfOnePlusOneJoinsTheTwoBlocksAndIsTheHint) {
   Game g;
   g.enter("addition");
-  auto dashes = [&] {
-    return count(g.draw(), [](const DrawCall& c) { return c.op == "draw_dashed_line"; });
-  };
-  EXPECT_GT(dashes(), 0);  // join the two blocks
-  Value keys = Value::map({{std::int64_t(0), Value::map({{"id", 99}, {"law", "+"}})}});
-  g->session->keys = keys;
-  EXPECT_EQ(dashes(), 0);
+  const auto& calls = g.draw();
+  long dash = first(calls, [](const DrawCall& c) { return c.op == "draw_dashed_line"; });
+  ASSERT_GE(dash, 0);
+  // From the second block toward the first, as the hint the driver reports.
+  ASSERT_EQ(g->hinted.size(), 2u);
+  EXPECT_NEAR(g->hinted[0].x, g->screen({1.5, 0}).x, 1);
+  EXPECT_NEAR(g->hinted[1].x, g->screen({-1.5, 0}).x, 1);
 }
 
 TEST(GroupResult, ANewResultBurstsOutOfTheValuePanelThenSettles) {

@@ -65,6 +65,8 @@ void stand(Game& g, Value things, std::int64_t next_id) {
   g.enter("world");
   g->session->model.roots = std::move(things);
   g->session->model.next_id = next_id;
+  // Saved, so that the state guard takes the board as the session's own.
+  g->session->save();
   g->selected = 0;
   g->selected_part = Value::map();
   g->refresh();

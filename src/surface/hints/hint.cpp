@@ -63,15 +63,28 @@ std::vector<Vec2> pair(std::optional<Vec2> from, Vec2 to) {
   return {*from, to};
 }
 
-// Whether some standing block belongs to a twin of that kind already.
+// Whether some standing block belongs to a twin of that kind already: through a group
+// around it, or on the block itself (a limb of one block carries its twin there).
 bool twinned(const Value& blocks, bool mirror) {
-  for (const Value& b : blocks.items())
-    for (const Value& w : b.get("within").items()) {
-      if (!w.has("twin")) continue;
-      bool flip = w.get("flip").as_bool();
-      if (mirror ? flip : (!flip && w.get("turn").as_number() != 0)) return true;
-    }
+  auto of_kind = [mirror](const Value& n) {
+    if (!n.has("twin")) return false;
+    bool flip = n.get("flip").as_bool();
+    return mirror ? flip : (!flip && n.get("turn").as_number() != 0);
+  };
+  for (const Value& b : blocks.items()) {
+    if (of_kind(b.get("node"))) return true;
+    for (const Value& w : b.get("within").items())
+      if (of_kind(w)) return true;
+  }
   return false;
+}
+
+// Where a block stands at rest: every world motion holds still while the player grasps,
+// so a drag aimed there lands on the block even while it walks or sways.
+Vec2 resting_center(const Toy& view, const Value& block) {
+  Rect r = view.rect(block);
+  Vec2 offset = view.animated(block);
+  return {r.x + r.w / 2 - offset.x, r.y + r.h / 2 - offset.y};
 }
 
 // An image key that would grow a twin on a limb of a standing thing.
@@ -91,7 +104,13 @@ std::vector<Vec2> world_way(Toy& view) {
       if (Living::meant(Living::run(Living::way_to(m.roots, id))).size() <= 1) continue;
       Counter counter{m.next_id};
       if (!Living::applied(m, m.roots, id, e.value, counter, *view.platform.clock)) continue;
-      return pair(slot_point(view, e.key.as_int()), center_of(view.rect(b)));
+      std::optional<Vec2> from = slot_point(view, e.key.as_int());
+      if (!from) continue;
+      // Only a drag that the world takes is suggested.
+      Vec2 to = resting_center(view, b);
+      Value subject = Value::map({{"definition", e.value}, {"slot", e.key.as_int()}});
+      if (!simulated(view, subject, 0, *from, to).model) continue;
+      return {*from, to};
     }
   }
   return {};
@@ -163,7 +182,9 @@ std::vector<Vec2> hint(Toy& view) {
 void next_step(Toy& view) {
   if (view.past().size() == 0) view.ended.clear();
   view.told = way_on(view);
-  if (view.told->empty() && view.guided && view.is_station() && !view.goal_ready() &&
+  // A dead end says so gently: undo, in a station and in the playground alike.
+  const bool goal_screen = view.is_station() || view.screen_mode() == "addition";
+  if (view.told->empty() && view.guided && goal_screen && !view.goal_ready() &&
       !solved_here(view) && view.past().size() != 0)
     view.told = std::vector<Vec2>{center_of(view.undo_rect)};
 }
@@ -275,12 +296,20 @@ Value tool_step(Toy& view) {
     Value tokens;
     std::size_t first;
   };
+  const std::string_view kind = tool.get("kind").as_string();
+  const bool arithmetic = kind == "function" || kind == "generator";
   std::vector<Rule> frontier = {{view.session->tool_tokens, offers.size()}};
   std::set<std::string> seen;
   for (std::size_t depth = 0; depth < TOOL_STEPS && !frontier.empty(); ++depth) {
     std::vector<Rule> next;
     for (const Rule& r : frontier)
       for (std::size_t i = 0; i < offers.size(); ++i) {
+        // Two operands in a row join by "+", as an operator between them would: only the
+        // rule with the operator is tried.
+        const Value& last = r.tokens.size() != 0 ? r.tokens.at(r.tokens.size() - 1) : Value();
+        if (arithmetic && r.tokens.size() != 0 && !is_operator(last) &&
+            !is_operator(offers[i].first))
+          continue;
         Value tokens = rule_with(m, offers[i].first, tool, r.tokens, false);
         if (tokens.size() == 0 || !seen.insert(serialize(tokens)).second) continue;
         if (seen.size() > TOOL_SEEN) return Value::list();

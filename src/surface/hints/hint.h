@@ -96,7 +96,7 @@ Value rule_step(Toy& view);
 // shortest rule that passes the machine's test, found by building and testing rules of up
 // to TOOL_STEPS tokens as the admission would; empty when there is none.
 Value tool_step(Toy& view);
-inline constexpr std::size_t TOOL_STEPS = 4;   // tokens of the longest rule tried
-inline constexpr std::size_t TOOL_SEEN = 400;  // rules tried at most
+inline constexpr std::size_t TOOL_STEPS = 5;   // tokens of the longest rule tried
+inline constexpr std::size_t TOOL_SEEN = 600;  // rules tried at most
 
 }  // namespace tabrilo
