@@ -7,6 +7,7 @@
 #include <iostream>
 #include <limits>
 
+#include "app/targets.h"
 #include "value/json.h"
 
 namespace tabrilo {
@@ -167,10 +168,20 @@ Located Driver::point_of(const Json& at) const {
     return {true, p, {}};
   }
   if (at.is_object()) {
-    ParsedJson target = from_json(at, 16);
+    PlainTarget plain{true, at, {}, {}};
+    if (described(at)) {
+      // Described targets are matched against what the state record shows now.
+      Json shown = to_json(view_->state());
+      if (shown.contains("sounds") && shown["sounds"].is_array())
+        for (const Json& s : shown["sounds"]) held_sounds_.push_back(s);
+      plain = plain_target(at, shown);
+      if (!plain.ok) return {false, {}, plain.error};
+    }
+    ParsedJson target = from_json(plain.target, 16);
     if (!target.ok() || target.value.size() != 1)
       return {false, {}, "a target names one thing, such as {\"slot\": 3}"};
     Located found = view_->locate(target.value);
+    found.point = {found.point.x + plain.shift.x, found.point.y + plain.shift.y};
     if (found.ok && (!std::isfinite(found.point.x) || !std::isfinite(found.point.y)))
       return {false, {}, "the target is not on screen"};
     return found;
@@ -368,9 +379,13 @@ Json Driver::state() {
   answer["size"] = Json::array({options_.width, options_.height});
   // The view may list its own sound calls (with what only it knows, such as a melody's
   // notes); otherwise they come from the recording backend.
+  // Sounds it listed while a described target was being matched come first.
   Json recorded = sounds();
-  if (!answer.contains("sounds") || !answer["sounds"].is_array() || answer["sounds"].empty())
-    answer["sounds"] = recorded;
+  Json listed = held_sounds_;
+  held_sounds_ = Json::array();
+  if (answer.contains("sounds") && answer["sounds"].is_array())
+    for (const Json& s : answer["sounds"]) listed.push_back(s);
+  answer["sounds"] = listed.empty() ? recorded : listed;
   return answer;
 }
 

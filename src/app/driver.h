@@ -91,6 +91,9 @@ class Driver {
   std::unique_ptr<View> view_;
   bool done_ = false;
   bool music_playing_ = false;  // as the recorded calls left the music player
+  // Sounds the view listed in a state record read to match a described target; the next
+  // `state` answer reports them.
+  mutable Json held_sounds_ = Json::array();
 };
 
 // Runs the driver over a stream of commands until `quit` or the end of input; answers

@@ -1,15 +1,19 @@
 #!/usr/bin/env python3
-"""Writes the station_*.jsonl scenarios by playing every station's solution once.
+"""Plays the solution of every station of a stations file through the driver.
 
-Each station has a recipe below: the drags and taps a player makes to solve it, found
-from what the driver's state shows (labels, bays, seams, tray slots). One driver per
-world plays its stations in map order from a fresh start, entering the first from the map
-and each next one by the next button, and the exchange is written down as a scenario for
-run_scenario.py with fixed ids, checking that each goal is met and each station solved.
-Run it again after the curriculum changes; a recipe that no longer solves its station
-stops it with the station's state.
+Each station has a recipe below: the drags and taps a player makes to solve it, named by
+what they grab (a piece by its label and where it stands, a seam of the newest
+construction, a tray key by its symbol, a bay) and never by an id or a pixel, so that a
+change of the data files cannot leave a recipe pointing at something else. One driver
+per world plays its stations in map order from a fresh start, entering the first from the
+map and each next one by the next button, and checks that each goal is met and each station solved. A station without a recipe, or
+whose recipe no longer solves it, fails with the station's state.
 
-Usage: station_solutions.py TABRILO STATIONS_JSON OUT_DIR [WORLD ...]
+The exchange of each world can be written down as a scenario for run_scenario.py (--out);
+the screenshot tour replays those.
+
+Usage: station_solutions.py TABRILO STATIONS_JSON [--out DIR] [WORLD ...]
+(worlds by their number on the map, from 1; all of them when none is named)
 """
 import json
 import os
@@ -20,11 +24,7 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from run_scenario import matches  # noqa: E402
 
-# Scenario names of the worlds, by icon.
-WORLD_NAMES = {"join": "join", "split": "split", "+−": "minus", "cargo": "cargo",
-               "cars": "cars", "live": "live", "?": "tools"}
-ENGINE = 2                           # the engine is the first item built in every station
-MACHINE = {"table": [-1.0, -1.35]}   # the middle of the machine's area
+MACHINE = {"table": [-1.0, -1.35]}  # the middle of the machine's area
 
 
 class Unsolved(Exception):
@@ -41,11 +41,15 @@ class Player:
             [binary, "--headless", "--data-dir", os.path.join(self.tmp.name, "data")],
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, cwd=self.tmp.name, env=env)
         self.steps = []
+        self.station = {}
 
     def ask(self, command):
         self.proc.stdin.write((json.dumps(command) + "\n").encode())
         self.proc.stdin.flush()
-        return json.loads(self.proc.stdout.readline())
+        line = self.proc.stdout.readline()
+        if not line:
+            raise Unsolved(f"the driver ended at {command}")
+        return json.loads(line)
 
     def send(self, command):
         answer = self.ask(command)
@@ -68,142 +72,170 @@ class Player:
     def drag(self, start, to, steps=8):
         self.send({"do": "drag", "from": start, "to": to, "steps": steps})
 
-    def finish(self, path):
+    def finish(self, path=None):
         self.steps.append({"send": {"do": "quit"}})
         self.proc.stdin.write(b'{"do": "quit"}\n')
         self.proc.stdin.flush()
         self.proc.wait(timeout=60)
-        with open(path, "w", encoding="utf-8") as f:
-            for step in self.steps:
-                f.write(json.dumps(step, ensure_ascii=False) + "\n")
+        if path:
+            with open(path, "w", encoding="utf-8") as f:
+                for step in self.steps:
+                    f.write(json.dumps(step, ensure_ascii=False) + "\n")
 
 
-# ---- finding things in the state ---------------------------------------------------
+# ---- targets: what a gesture grabs, by what it is ----------------------------------
+
+def loose(label, nth=0, closed=None):
+    """The nth root standing in no bay that shows `label`."""
+    selector = {"label": label, "loose": True}
+    if nth:
+        selector["nth"] = nth
+    if closed is not None:
+        selector["closed"] = closed
+    return {"root": selector}
+
+
+NEWEST = {"root": {"nth": -1}}
+OPEN_LOOSE = {"root": {"loose": True, "closed": False}}
+
+
+def open_loose(nth=0):
+    return {"root": {"loose": True, "closed": False, "nth": nth}}
+
+
+def seam_of(root, nth=-1):
+    return {"body": {"root": root["root"], "seam": True, "nth": nth}}
+
+
+def first_body(root):
+    return {"body": {"root": root["root"]}}
+
+
+def in_bay(k):
+    return {"root": {"bay": k}}
+
+
+def key(symbol):
+    return {"key": {"symbol": symbol}}
+
+
+def key_kind(kind, nth=0):
+    return {"key": {"kind": kind, "nth": nth}} if nth else {"key": {"kind": kind}}
+
+
+VARIABLE = {"key": {"kind": "variable"}}
+
+
+def mark(p, symbol):
+    """The tray key of a mark symbol ("●", "■"): marks follow the station's order."""
+    marks = [k for k in p.station.get("keys", []) if k in ("●", "■")]
+    return key_kind("mark", marks.index(symbol))
+
+
+# ---- reading the state -------------------------------------------------------------
 
 def roots(p):
     return p.state()["roots"]
 
 
-def root_of(p, rid):
-    return next(r for r in roots(p) if r["id"] == rid)
-
-
-def loose(p, label, nth=0, closed=None):
-    """The id of the nth root outside the bays showing `label`."""
-    found = [r["id"] for r in roots(p) if r["label"] == label and not r["bays"] and
-             r["id"] != ENGINE and (closed is None or r["closed"] == closed)]
-    return found[nth]
-
-
-def newest(p):
-    return roots(p)[-1]["id"]
-
-
-def seams(p, rid):
-    return [b["id"] for b in root_of(p, rid)["bodies"] if b["seam"]]
-
-
-def first_body(p, rid):
-    return root_of(p, rid)["bodies"][0]["id"]
-
-
-def open_roots(p):
-    return [r["id"] for r in roots(p) if not r["closed"] and not r["bays"]]
-
-
-def bay(p, k):
-    return {"table": p.state()["goals"][k]["table"]}
-
-
-def in_bay(p, k):
-    """The root standing in bay k (a carriage given there need not fill it yet)."""
+def found(p, root):
+    """The root a root target names now, read as the driver reads it."""
     state = p.state()
-    x = state["goals"][k]["table"][0]
-    return next(r["id"] for r in state["roots"] if k in r["bays"] or (
-        r["id"] != ENGINE and abs(r["table"][0] - x) < 0.3 and abs(r["table"][1] + 1.4) < 0.3))
+    selector, goals = root["root"], state["goals"]
+
+    def at_bay(r, k):
+        x, y = r["table"]
+        gx, gy = goals[k]["table"]
+        return k in r["bays"] or (abs(x - gx) < 0.3 and abs(y - gy) < 0.3)
+
+    def fits(r):
+        bay = selector.get("bay")
+        if bay is not None and bay < 0:
+            bay += len(goals)
+        return (all(r[f] == selector[f] for f in ("label", "closed", "moving") if f in selector)
+                and ("loose" not in selector or
+                     selector["loose"] != any(at_bay(r, k) for k in range(len(goals))))
+                and (bay is None or (0 <= bay < len(goals) and at_bay(r, bay))))
+
+    matching = [r for r in state["roots"] if fits(r)]
+    nth = selector.get("nth", 0)
+    if not -len(matching) <= nth < len(matching):
+        raise Unsolved(f"no root matches {selector}")
+    return matching[nth]
+
+
+def newest_root(p):
+    return roots(p)[-1]
+
+
+def goal_ready(p):
+    return p.state()["goal_ready"]
 
 
 # ---- gestures ----------------------------------------------------------------------
 
 def join(p, a, b):
     """Piece `a` dropped on piece `b`: the two joined by "+"."""
-    p.drag({"root": loose(p, a)}, {"root": loose(p, b, 1 if a == b else 0)})
-    return newest(p)
+    p.drag(loose(a), loose(b, 1 if a == b else 0))
+    return NEWEST
 
 
-def apply(p, slot, a, b):
-    """The operator key in `slot` dropped on piece `a`, then piece `b` on its free seam."""
-    p.drag({"slot": slot}, {"root": loose(p, a)})
-    group = newest(p)
-    p.drag({"root": loose(p, b)}, {"body": seams(p, group)[-1]})
-    return newest(p)
+def apply(p, symbol, a, b):
+    """The operator key dropped on piece `a`, then piece `b` on its free seam."""
+    p.drag(key(symbol), loose(a))
+    p.drag(loose(b), seam_of(NEWEST))
+    return NEWEST
 
 
-def to_bay(p, rid, k):
-    """A whole construction into bay k; an open group is carried by its result square."""
-    if not root_of(p, rid)["closed"]:
-        try:
-            return p.drag({"result": rid}, bay(p, k))
-        except Unsolved:
-            pass  # a drawn shape has no result square: carry it by a block
-    p.drag({"root": rid}, bay(p, k))
+def to_bay(p, root, k):
+    """A whole construction into bay k; an open group is carried by its result square
+    (a drawn shape has none, and goes by a block)."""
+    command = {"do": "drag", "from": {"result": root["root"]}, "to": {"bay": k}, "steps": 8}
+    if not found(p, root)["closed"] and p.ask(command).get("ok") is True:
+        p.steps.append({"send": command})
+        return
+    p.drag(root, {"bay": k})
 
 
-def shape_to_bay(p, rid, k):
+def shape_to_bay(p, root, k):
     """A drawn shape carried by its first block so that the whole shape lands on bay k."""
-    state = p.state()
-    engine = root_of(p, ENGINE)["bodies"][0]["rect"]
-    scale = state["scale_px"]
-    goal = state["goals"][k]["table"]
-    gx = engine[0] + engine[2] / 2 + (goal[0] - 2.4) * scale
-    gy = engine[1] + engine[3] / 2 + (goal[1] + 1.4) * scale
-    bodies = root_of(p, rid)["bodies"]
-    xs = [b["rect"][0] for b in bodies] + [b["rect"][0] + b["rect"][2] for b in bodies]
-    ys = [b["rect"][1] for b in bodies] + [b["rect"][1] + b["rect"][3] for b in bodies]
-    first = bodies[0]["rect"]
-    p.drag({"body": bodies[0]["id"]},
-           [gx + first[0] + first[2] / 2 - (min(xs) + max(xs)) / 2,
-            gy + first[1] + first[3] / 2 - (min(ys) + max(ys)) / 2])
+    p.drag(first_body(root), {"bay": k, "carrying": first_body(root)["body"]})
 
 
-def cut_to_bay(p, rid, k):
+def cut_to_bay(p, root, k):
     """The first block of an open group cut off into bay k."""
-    p.drag({"body": first_body(p, rid)}, bay(p, k))
+    p.drag(first_body(root), {"bay": k})
 
 
-def unfold(p, rid):
-    p.tap({"root": rid})
-    return rid
+def unfold(p, root):
+    p.tap(root)
+    return root
 
 
-def fold(p, rid):
-    p.tap({"body": seams(p, rid)[0]})
+def fold(p, root):
+    p.tap(seam_of(root, 0))
 
 
-def record(p, rid, slot=0):
+def record(p, root):
     """The record key on a construction, then a drag of it that becomes its motion."""
-    p.drag({"slot": slot}, {"root": rid})
-    rect = root_of(p, rid)["bodies"][0]["rect"]
-    x, y = rect[0] + rect[2] / 2, rect[1] + rect[3] / 2
-    p.drag({"root": rid}, [x + 0.8 * p.state()["scale_px"], y], steps=10)
+    p.drag(mark(p, "●"), root)
+    p.drag(root, dict(root, by=[0.8, 0]), steps=10)
 
 
 def into_machine(p, *tokens):
-    """Each token dropped in the machine: a tray slot, or the piece showing that label."""
+    """Each token dropped in the machine: a tray key target, or the piece of that label."""
     for t in tokens:
-        p.drag({"slot": t} if isinstance(t, int) else {"root": loose(p, t)}, MACHINE)
+        p.drag(loose(t) if isinstance(t, str) else t, MACHINE)
 
 
-def changed_in_bay(p, slot, k, b):
-    """The operator in `slot` on the carriage in bay k, piece `b` on its seam, and the
-    result folded and put back when it was moved off the track."""
-    p.drag({"slot": slot}, {"root": in_bay(p, k)})
-    group = newest(p)
-    p.drag({"root": loose(p, b)}, {"body": seams(p, group)[-1]})
-    group = newest(p)
-    if not p.state()["goal_ready"]:
-        fold(p, group)
-        to_bay(p, group, k)
+def changed_in_bay(p, symbol, k, b):
+    """The operator on the carriage in bay k, piece `b` on its seam, and the result folded
+    and put back when it was moved off the track."""
+    p.drag(key(symbol), in_bay(k))
+    p.drag(loose(b), seam_of(NEWEST))
+    if not goal_ready(p):
+        fold(p, NEWEST)
+        to_bay(p, NEWEST, k)
 
 
 # ---- the recipes, by station id ----------------------------------------------------
@@ -211,128 +243,144 @@ def changed_in_bay(p, slot, k, b):
 # engine last.
 
 def loaded(p):
-    p.drag({"root": loose(p, "3")}, {"root": in_bay(p, 1)})
-    p.drag({"root": loose(p, "1")}, {"root": in_bay(p, 0)})
+    p.drag(loose("3"), in_bay(1))
+    p.drag(loose("1"), in_bay(0))
 
 
 def ladder(p):
-    shape_to_bay(p, loose(p, "3", closed=False), 1)
+    shape_to_bay(p, loose("3", closed=False), 1)
     to_bay(p, join(p, "2", "3"), 0)
 
 
 def ones(p):
-    unfold(p, loose(p, "3"))
+    unfold(p, loose("3"))
     for k in range(3):
-        rest = next(r["id"] for r in roots(p) if not r["bays"] and r["id"] != ENGINE)
-        cut_to_bay(p, rest, k)
+        cut_to_bay(p, {"root": {"loose": True}}, k)
 
 
 def spare(p):
-    carriage = unfold(p, in_bay(p, 1))
-    cut_to_bay(p, carriage, 0)
-    rest = loose(p, "4")
-    fold(p, rest)
-    to_bay(p, rest, 1)
+    unfold(p, in_bay(1))  # the open carriage stands clear of the track
+    cut_to_bay(p, OPEN_LOOSE, 0)
+    fold(p, loose("4"))
+    to_bay(p, loose("4"), 1)
 
 
 def sway(p):
-    record(p, open_roots(p)[0])
-    keys = p.state()["keys"]
-    into_machine(p, int(next(s for s, k in keys.items() if k["kind"] == "motion")))
+    record(p, OPEN_LOOSE)
+    into_machine(p, key_kind("motion"))
 
 
 def parade(p):
-    to_bay(p, loose(p, "2", closed=True), 0)
-    record(p, open_roots(p)[0])
-    record(p, open_roots(p)[1])
+    to_bay(p, loose("2", closed=True), 0)
+    record(p, open_loose(0))
+    record(p, open_loose(1))
 
 
 RECIPES = {
     "train": lambda p: to_bay(p, join(p, "1", "1"), 0),
     "pairs": lambda p: to_bay(p, join(p, "1", "2"), 0),
     "loaded": loaded,
-    "corner": lambda p: to_bay(p, open_roots(p)[0], 0),
+    "corner": lambda p: to_bay(p, OPEN_LOOSE, 0),
     "three": lambda p: (to_bay(p, join(p, "1", "2"), 2), to_bay(p, join(p, "1", "1"), 1)),
     "ladder": ladder,
-    "crumb": lambda p: cut_to_bay(p, unfold(p, loose(p, "2")), 0),
-    "snap": lambda p: (cut_to_bay(p, open_roots(p)[0], 0), to_bay(p, loose(p, "2"), 1)),
-    "apart": lambda p: (cut_to_bay(p, open_roots(p)[0], 0), to_bay(p, loose(p, "2"), 1)),
+    "crumb": lambda p: cut_to_bay(p, unfold(p, loose("2")), 0),
+    "snap": lambda p: (cut_to_bay(p, OPEN_LOOSE, 0), to_bay(p, loose("2"), 1)),
+    "apart": lambda p: (cut_to_bay(p, OPEN_LOOSE, 0), to_bay(p, loose("2"), 1)),
     "ones": ones,
-    "halves": lambda p: (cut_to_bay(p, unfold(p, loose(p, "3")), 0),
-                         to_bay(p, loose(p, "2"), 1)),
+    "halves": lambda p: (cut_to_bay(p, unfold(p, loose("3")), 0), to_bay(p, loose("2"), 1)),
     "spare": spare,
-    "minus": lambda p: to_bay(p, apply(p, 0, "7", "3"), 0),
-    "less": lambda p: to_bay(p, apply(p, 0, "5", "3"), 0),
-    "back": lambda p: (to_bay(p, apply(p, 0, "6", "5"), 1), to_bay(p, apply(p, 0, "4", "1"), 0)),
-    "unload": lambda p: changed_in_bay(p, 0, 0, "3"),
-    "both": lambda p: (p.drag({"root": loose(p, "3")}, {"root": apply(p, 1, "4", "2")}),
-                       to_bay(p, newest(p), 0)),
-    "times": lambda p: to_bay(p, apply(p, 0, "2", "3"), 0),
-    "rows": lambda p: to_bay(p, apply(p, 0, "4", "2"), 0),
-    "square": lambda p: to_bay(p, apply(p, 0, "3", "3"), 0),
-    "loads": lambda p: (to_bay(p, apply(p, 0, "5", "2"), 1), to_bay(p, apply(p, 0, "3", "2"), 0)),
-    "grow": lambda p: changed_in_bay(p, 0, 0, "3"),
-    "mixed": lambda p: (to_bay(p, apply(p, 1, "4", "2"), 0), to_bay(p, apply(p, 0, "3", "2"), 1)),
+    "minus": lambda p: to_bay(p, apply(p, "−", "7", "3"), 0),
+    "less": lambda p: to_bay(p, apply(p, "−", "5", "3"), 0),
+    "back": lambda p: (to_bay(p, apply(p, "−", "6", "5"), 1), to_bay(p, apply(p, "−", "4", "1"), 0)),
+    "unload": lambda p: changed_in_bay(p, "−", 0, "3"),
+    "both": lambda p: (p.drag(loose("3"), apply(p, "−", "4", "2")), to_bay(p, NEWEST, 0)),
+    "times": lambda p: to_bay(p, apply(p, "×", "2", "3"), 0),
+    "rows": lambda p: to_bay(p, apply(p, "×", "4", "2"), 0),
+    "square": lambda p: to_bay(p, apply(p, "×", "3", "3"), 0),
+    "loads": lambda p: (to_bay(p, apply(p, "×", "5", "2"), 1), to_bay(p, apply(p, "×", "3", "2"), 0)),
+    "grow": lambda p: changed_in_bay(p, "×", 0, "3"),
+    "mixed": lambda p: (to_bay(p, apply(p, "−", "4", "2"), 0), to_bay(p, apply(p, "×", "3", "2"), 1)),
     # A division dragged to the train deals its rows out into every free bay at once.
-    "share": lambda p: to_bay(p, apply(p, 0, "12", "3"), 1),
-    "twins": lambda p: to_bay(p, apply(p, 0, "6", "2"), 0),
-    "fours": lambda p: to_bay(p, apply(p, 0, "9", "3"), 1),
-    "half": lambda p: to_bay(p, apply(p, 0, "10", "2"), 0),
-    "trio": lambda p: to_bay(p, apply(p, 0, "6", "3"), 0),
-    "upright": lambda p: (p.drag({"slot": 0}, {"root": open_roots(p)[0]}),
-                          shape_to_bay(p, newest(p), 0)),
-    "hop": lambda p: (to_bay(p, loose(p, "1"), 0), record(p, open_roots(p)[0])),
-    "wiggle": lambda p: (record(p, loose(p, "1")), into_machine(p, "1")),
+    "share": lambda p: to_bay(p, apply(p, "÷", "12", "3"), 1),
+    "twins": lambda p: to_bay(p, apply(p, "÷", "6", "2"), 0),
+    "fours": lambda p: to_bay(p, apply(p, "÷", "9", "3"), 1),
+    "half": lambda p: to_bay(p, apply(p, "÷", "10", "2"), 0),
+    "trio": lambda p: to_bay(p, apply(p, "÷", "6", "3"), 0),
+    "upright": lambda p: (p.drag(key_kind("transform"), OPEN_LOOSE), shape_to_bay(p, NEWEST, 0)),
+    "hop": lambda p: (to_bay(p, loose("1"), 0), record(p, OPEN_LOOSE)),
+    "wiggle": lambda p: (record(p, loose("1")), into_machine(p, "1")),
     "sway": sway,
     "parade": parade,
-    # Tool stations: the variable key follows the station's symbol keys in the tray.
-    "double": lambda p: into_machine(p, 1, 0, "2"),
-    "more": lambda p: into_machine(p, 1, 0, "3"),
-    "step": lambda p: into_machine(p, 2, 1, "2", 0, "1"),
-    "copies": lambda p: into_machine(p, "1", 0, 1),
-    "fleet": lambda p: into_machine(p, "1", 0, 2, 1, "1"),
-    "quarter": lambda p: into_machine(p, 0),
-    "flip": lambda p: into_machine(p, 0, 0),
+    "double": lambda p: into_machine(p, VARIABLE, key("×"), "2"),
+    "more": lambda p: into_machine(p, VARIABLE, key("+"), "3"),
+    "step": lambda p: into_machine(p, VARIABLE, key("×"), "2", key("+"), "1"),
+    "copies": lambda p: into_machine(p, "1", key("×"), VARIABLE),
+    "fleet": lambda p: into_machine(p, "1", key("×"), VARIABLE, key("+"), "1"),
+    "quarter": lambda p: into_machine(p, key_kind("transform")),
+    "flip": lambda p: into_machine(p, key_kind("transform"), key_kind("transform")),
     "reuse": lambda p: (to_bay(p, join(p, "3", "3"), 1), to_bay(p, join(p, "2", "2"), 0)),
 }
 
 
-def play_world(binary, assets, ids, path):
+def play_world(binary, assets, stations, path):
     p = Player(binary, assets)
-    p.tap({"button": "challenges"})
-    p.tap({"button": ids[0]})
-    for i, sid in enumerate(ids):
-        p.check({"mode": sid, "goal_ready": False})
-        try:
-            RECIPES[sid](p)
-        except (Unsolved, StopIteration, IndexError) as e:
-            raise Unsolved(f"{sid}: {e}")
-        state = p.state()
-        if not state["goal_ready"]:
-            raise Unsolved(f"{sid} is not solved: {json.dumps(state['roots'])[:2000]}")
-        expect = {"mode": sid, "goal_ready": True, "outcome": {"completed": True},
-                  "solved": state["solved"]}
-        if state["machine"] is not None:
-            expect["machine"] = {"ok": True}
-        p.check(expect)
-        if i + 1 < len(ids):
-            p.tap({"button": "next"})
-    p.finish(path)
+    try:
+        p.tap({"button": "challenges"})
+        p.tap({"button": stations[0]["id"]})
+        for i, station in enumerate(stations):
+            sid = station["id"]
+            p.station = station
+            if sid not in RECIPES:
+                raise Unsolved(f"{sid} has no recipe in station_solutions.py")
+            if i:
+                p.tap({"button": "next"})
+            p.check({"mode": sid, "goal_ready": False})
+            try:
+                RECIPES[sid](p)
+            except Unsolved as e:
+                raise Unsolved(f"{sid}: {e}")
+            state = p.state()
+            if not state["goal_ready"]:
+                raise Unsolved(f"{sid} is not solved: {json.dumps(state['roots'])[:3000]}")
+            expect = {"mode": sid, "goal_ready": True, "solved": state["solved"]}
+            if state["machine"] is not None:
+                expect["machine"] = {"ok": True}
+            p.check(expect)
+            if sid not in state["solved"]:
+                raise Unsolved(f"{sid} met its goal but is not counted solved")
+    finally:
+        p.finish(path)
 
 
 def main():
-    binary, stations, out = os.path.abspath(sys.argv[1]), sys.argv[2], sys.argv[3]
-    wanted = sys.argv[4:]
-    assets = os.path.dirname(os.path.abspath(stations))
-    with open(stations, encoding="utf-8") as f:
+    args = sys.argv[1:]
+    out = None
+    if "--out" in args:
+        i = args.index("--out")
+        out = args[i + 1]
+        del args[i:i + 2]
+    binary, stations_path, wanted = os.path.abspath(args[0]), args[1], [int(w) for w in args[2:]]
+    assets = os.path.dirname(os.path.abspath(stations_path))
+    with open(stations_path, encoding="utf-8") as f:
         worlds = json.load(f)["worlds"]
-    for world in worlds:
-        name = WORLD_NAMES[world["icon"]]
-        if wanted and name not in wanted:
+    failures = []
+    for number, world in enumerate(worlds, 1):
+        if wanted and number not in wanted:
             continue
-        path = os.path.join(out, f"station_{name}.jsonl")
-        play_world(binary, assets, [s["id"] for s in world["stations"]], path)
-        print(f"{path}: written")
+        if out:
+            os.makedirs(out, exist_ok=True)
+        path = os.path.join(out, f"station_world{number}.jsonl") if out else None
+        try:
+            play_world(binary, assets, world["stations"], path)
+            print(f"world {number}: {len(world['stations'])} stations solved")
+        except Unsolved as e:
+            failures.append(f"world {number}: {e}")
+    for w in wanted:
+        if not 1 <= w <= len(worlds):
+            failures.append(f"there is no world {w} (the map has {len(worlds)})")
+    if failures:
+        print("FAIL: " + "\n".join(failures), file=sys.stderr)
+        sys.exit(1)
 
 
 if __name__ == "__main__":
