@@ -231,7 +231,7 @@ TEST(Fitting, SoundLayoutAgreesWithEveryPairTested) {
                          pick(8) + 0.5 * (pick(5) == 0)));
     const double offsets[] = {0, 0.1, 0.3, 0.5};
     for (int k = 0, seams = pick(terms + 1); k < seams; ++k) {
-      const Value& term = parts[std::size_t(pick(terms))];
+      const Value term = parts[std::size_t(pick(terms))];  // a copy: parts grows below
       Vec2 t = term.get("pos").as_vec2();
       Vec2 face = pick(2) ? Vec2{t.x + 0.5, t.y + offsets[pick(4)]}
                           : Vec2{t.x + offsets[pick(4)], t.y + 0.5 - 0.1 * pick(2)};
