@@ -60,7 +60,7 @@ Preview Admission::prepare(Model& m, const Value& k, Value& grasp, const Value& 
   clear();
   model_ = &m;
   screen_mode_ = std::string(ctx.get("mode").as_string());
-  base_ = state_bytes(m, k);
+  base_ = Base{m.roots, m.folded, m.next_id, k};
 
   Working w{m, k, grasp, ctx, screen_mode_, clock_};
   Value plan = _propose_address(w, slot, g, at, on_board, tap);
@@ -85,9 +85,11 @@ Preview Admission::prepare(Model& m, const Value& k, Value& grasp, const Value& 
 Accepted Admission::consume(const Model& m, const Value& k,
                             const std::optional<Recording>& record) {
   std::string prepared = std::move(prepared_);
-  std::string base = std::move(base_);
+  std::optional<Base> base = std::move(base_);
   clear();
-  if (base.empty() || base != state_bytes(m, k)) return {};
+  if (!base || !(base->roots == m.roots && base->folded == m.folded && base->next_id == m.next_id &&
+                 base->keys == k))
+    return {};
   if (prepared.empty() && !record) return {};
 
   Value result;
@@ -126,7 +128,7 @@ Accepted Admission::consume(const Model& m, const Value& k,
 
 void Admission::clear() {
   prepared_.clear();
-  base_.clear();
+  base_.reset();
   model_ = nullptr;
 }
 

@@ -2,10 +2,11 @@
 //
 // A gesture is admitted in two moves. While the pointer moves, `prepare` proposes a `Plan`
 // for it (the decision list, or the living world's rules), projects the plan on a copy of
-// the model and keeps the would-be result as serialized bytes, together with the bytes of
-// the state it started from. On release, `consume` hands the kept result back only when
-// the model and tray still serialize to exactly those starting bytes, and only once. The
-// view draws what `prepare` returns and never builds a result of its own.
+// the model and keeps the would-be result as serialized bytes, together with the state it
+// started from (copies sharing the board's storage, so keeping them costs nothing). On
+// release, `consume` hands the kept result back only when the model and tray are still
+// exactly that state (equal values, which is equal bytes), and only once. The view draws
+// what `prepare` returns and never builds a result of its own.
 //
 // The admission reads wall-clock time (a recorded motion's epoch, the stop key) from the
 // `Clock` it is given.
@@ -88,8 +89,14 @@ class Admission {
   // proposal's `Working`); set by `prepare` and emptied before it returns.
   Model* model_ = nullptr;
   std::string screen_mode_;
-  std::string prepared_;  // serialized prepared result of the last `prepare`, or empty
-  std::string base_;      // `state_bytes` when it was prepared, or empty
+  // The state a result was prepared from: what `state_bytes` serializes.
+  struct Base {
+    Value roots, folded;
+    std::int64_t next_id = 0;
+    Value keys;
+  };
+  std::string prepared_;      // serialized prepared result of the last `prepare`, or empty
+  std::optional<Base> base_;  // the state when it was prepared, or none
 };
 
 }  // namespace tabrilo

@@ -238,18 +238,42 @@ void Session::save() {
                                           custom.is_map() ? custom : Value::map()});
   SaveOutlet out{setup_.storage, setup_.file, setup_.host, setup_.browser, setup_.warn};
   tabrilo::save(record, current_standing(), playable(), book_, out);
+  note_seal();
   save_failed = book_.save_failed;
   progress_damaged = book_.damaged.found;
   rescue_copy = book_.damaged.kept_as;
 }
 
+Session::Watched Session::watched() const {
+  return Watched{mode,        model.roots,   model.folded, model.next_id, keys,    collections,
+                 past.size(), future.size(), solved,       earned,        granted, tested_tool};
+}
+
+void Session::note_seal() {
+  sealed_ = book_.seal ? std::optional<Watched>(watched()) : std::nullopt;
+}
+
 void Session::guard() {
-  std::optional<Value> saved = tabrilo::guard(book_, current_standing());
-  if (!saved) return;
+  // Fields equal to those sealed make the standing the sealed one: nothing to compare.
+  if (sealed_ && book_.seal) {
+    const Watched& w = *sealed_;
+    if (w.mode == mode && w.roots == model.roots && w.folded == model.folded &&
+        w.next_id == model.next_id && w.keys == keys && w.collections == collections &&
+        w.past == past.size() && w.future == future.size() && w.solved == solved &&
+        w.earned == earned && w.granted == granted && w.tested_tool == tested_tool)
+      return;
+  }
+  std::string now = current_standing();
+  std::optional<Value> saved = tabrilo::guard(book_, now);
+  if (!saved) {
+    if (book_.seal && *book_.seal == now) note_seal();
+    return;
+  }
   adopt(*saved);
   // The state is now the saved one; sealing it again spares the next operation a second
   // adoption where the standing cannot match (collections open at the save are closed).
   book_.seal = current_standing();
+  note_seal();
   save_failed = book_.save_failed;
 }
 

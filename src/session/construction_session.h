@@ -180,6 +180,20 @@ class Session {
  private:
   // The serialized list the seal compares (save.h, `standing`).
   std::string current_standing() const;
+  // The fields the standing is made of, as they were when it was last sealed. They share
+  // storage with the fields until one is changed, so finding them unchanged costs a few
+  // comparisons where serializing the standing costs the whole board.
+  struct Watched {
+    std::string mode;
+    Value roots, folded;
+    std::int64_t next_id = 0;
+    Value keys, collections;
+    std::size_t past = 0, future = 0;
+    Value solved, earned, granted, tested_tool;
+  };
+  Watched watched() const;
+  // Takes `watched` after the standing was sealed from the fields as they are.
+  void note_seal();
   // Records a change from the serialized state `before` in the history.
   void record_change(std::string before);
   void start_station();
@@ -189,6 +203,7 @@ class Session {
   Value world_palette_ = Value::map();  // letter -> colour, from the world file
   Value world_things_ = Value::list();  // the world's things, for the living world
   SaveBook book_;
+  std::optional<Watched> sealed_;  // the fields at the last seal; none before it
 };
 
 // ---- start-up ----------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -720,6 +721,58 @@ TEST(SessionGuard, AnyOperationPutsBackATrayChangedFromOutside) {
   EXPECT_EQ(g.s->commit().get("plan").get("op").as_string(), "contact");
   EXPECT_EQ(g.s->keys, saved);
   EXPECT_EQ(g.s->model.roots.size(), 1u);
+}
+
+TEST(SessionGuard, EveryWatchedFieldChangedFromOutsideIsPutBack) {
+  // Each field the guard watches, changed alone from outside after a save, and the next
+  // operation (a page turn, which touches none of them) finding it.
+  struct Case {
+    const char* field;
+    std::function<void(Session&)> change;
+  };
+  const Case cases[] = {
+      {"mode", [](Session& s) { s.mode = "addition"; }},
+      {"roots", [](Session& s) { s.model.roots.push(s.model.roots.at(0)); }},
+      {"folded", [](Session& s) { s.model.folded.set(std::int64_t{99}, true); }},
+      {"next_id", [](Session& s) { s.model.next_id += 1; }},
+      {"keys", [](Session& s) { s.keys.erase(3); }},
+      {"collections",
+       [](Session& s) {
+         s.collections.push(Value::map({{"slot", 5}}));
+       }},
+      {"past", [](Session& s) { s.past.push(s.past.at(0)); }},
+      {"future", [](Session& s) { s.future.push(s.past.at(0)); }},
+      {"solved", [](Session& s) { s.solved.set("turn", true); }},
+      {"earned",
+       [](Session& s) {
+         s.earned.set("turn", Value::map({{"kind", "turn"}}));
+       }},
+      {"granted", [](Session& s) { s.granted.set("turn", true); }},
+      {"tested_tool",
+       [](Session& s) {
+         s.tested_tool = Value::map({{"kind", "turn"}});
+       }},
+  };
+  for (const Case& k : cases) {
+    Game g;
+    g.s->enter("sandbox");
+    g.drag_key(3, Vec2{0, 3});  // a root and an undo entry to change
+    const Value state = g.s->construction_state();
+    const Value solved = g.s->solved, earned = g.s->earned, granted = g.s->granted;
+    const std::size_t past = g.s->past.size(), future = g.s->future.size();
+    k.change(*g.s);
+    g.s->turn_page(1);
+    EXPECT_EQ(g.s->mode, "sandbox") << k.field;
+    EXPECT_EQ(g.s->construction_state(), state) << k.field;
+    EXPECT_EQ(g.s->collections.size(), 0u) << k.field;
+    EXPECT_EQ(g.s->past.size(), past) << k.field;
+    EXPECT_EQ(g.s->future.size(), future) << k.field;
+    EXPECT_EQ(g.s->solved, solved) << k.field;
+    EXPECT_EQ(g.s->earned, earned) << k.field;
+    EXPECT_EQ(g.s->granted, granted) << k.field;
+    EXPECT_EQ(g.s->tested_tool, Value::map()) << k.field;
+    EXPECT_EQ(g.s->page, 1) << k.field;
+  }
 }
 
 TEST(SessionSave, NothingAcceptedSavesNothingAndAFailedWriteIsMarked) {
