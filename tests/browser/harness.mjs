@@ -1,9 +1,7 @@
-// Shared pieces of the browser tests: a static server for the web build on 127.0.0.1 and
+// Shared pieces of the browser tests: the page's server for the web build on 127.0.0.1 and
 // Debian's Chromium driven headless through playwright-core.
-import { createServer } from 'node:http';
-import { readFile } from 'node:fs/promises';
 import { existsSync } from 'node:fs';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
@@ -11,39 +9,29 @@ import { chromium } from 'playwright-core';
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const SITE = process.env.TABRILO_SITE || path.resolve(here, '../../build/web/site');
 
-const TYPES = {
-  '.html': 'text/html; charset=utf-8',
-  '.js': 'text/javascript; charset=utf-8',
-  '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream',
-};
+const SERVER = path.resolve(here, '../../web/serve.py');
 
-// Serves the site folder on a free port of 127.0.0.1; answers {url, close}.
+// Serves the site folder on a free port of 127.0.0.1 with the page's own server (web/serve.py,
+// as scripts/play does: precompressed files, their types and caching); answers {url, close}.
 export async function serveSite(root = SITE) {
-  const server = createServer(async (req, res) => {
-    const url = new URL(req.url, 'http://127.0.0.1');
-    const name = url.pathname === '/' ? '/index.html' : decodeURIComponent(url.pathname);
-    const file = path.resolve(root, '.' + name);
-    if (!file.startsWith(path.resolve(root) + path.sep)) {
-      res.writeHead(403).end();
-      return;
-    }
-    try {
-      const body = await readFile(file);
-      res.writeHead(200, {
-        'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
-        'Cache-Control': 'no-store',
-      });
-      res.end(body);
-    } catch {
-      res.writeHead(404).end();
-    }
+  const server = spawn('python3', [SERVER, root, '--port', '0', '--quiet'],
+    { stdio: ['ignore', 'pipe', 'inherit'] });
+  const url = await new Promise((resolve, reject) => {
+    let out = '';
+    server.stdout.on('data', (chunk) => {
+      out += chunk;
+      const line = out.split('\n');
+      if (line.length > 1) resolve(line[0].trim());
+    });
+    server.on('exit', (code) => reject(new Error(`serve.py stopped (exit ${code})`)));
   });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  const { port } = server.address();
   return {
-    url: `http://127.0.0.1:${port}/`,
-    close: () => new Promise((resolve) => server.close(resolve)),
+    url,
+    close: () => new Promise((resolve) => {
+      if (server.exitCode !== null) { resolve(); return; }
+      server.on('exit', () => resolve());
+      server.kill();
+    }),
   };
 }
 
@@ -53,14 +41,20 @@ export function chromiumPath() {
     .toString().trim();
 }
 
+const ARGS = ['--disable-gpu', '--no-first-run', '--disable-background-networking',
+  '--disable-component-update', '--disable-sync',
+  // Sound may start after a gesture, as in a real browser; no sound card is needed.
+  '--autoplay-policy=user-gesture-required'];
+
 export async function launch() {
-  return chromium.launch({
-    executablePath: chromiumPath(),
-    headless: true,
-    args: ['--disable-gpu', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync',
-      // Sound may start after a gesture, as in a real browser; no sound card is needed.
-      '--autoplay-policy=user-gesture-required'],
+  return chromium.launch({ executablePath: chromiumPath(), headless: true, args: ARGS });
+}
+
+// A browser with a profile of its own in `folder` (answers its one context): unlike the
+// private contexts of launch(), such a profile may install a page as an app.
+export async function launchProfile(folder, options = {}) {
+  return chromium.launchPersistentContext(folder, {
+    executablePath: chromiumPath(), headless: true, args: ARGS, ...options,
   });
 }
 
