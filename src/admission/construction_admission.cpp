@@ -27,6 +27,8 @@ Value recorded(const Model& m, const Value& k, const Recording& record, double n
   }
   Counter counter{m.next_id};
   roots = spread(roots, record.target, counter);
+  // In the world, a path that would carry a thing into another is not set.
+  if (m.folded.has(std::int64_t{0}) && Living::crowded(m.roots, roots)) return {};
   std::int64_t next_id = counter.next;
 
   Value result = Value::map({{"plan", Value::map({{"op", "recorded"}})}});

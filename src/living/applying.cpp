@@ -147,7 +147,9 @@ std::optional<Value> Living::stood(Model& model, const Value& things, const Valu
         standing(model, node_of(thing), pos_of(thing), c, steps, counter, clock);
     if (!now) return std::nullopt;
     std::int64_t id = node_id(node_of(thing));
-    return spread(with_thing(things, id, placed_node(now->node, now->pos)), id, counter);
+    Value result = spread(with_thing(things, id, placed_node(now->node, now->pos)), id, counter);
+    if (crowded(things, result)) return std::nullopt;
+    return result;
   }
   const Value& whole = node_of(before_last(way));
   const Value& limb = node_of(last(way));
@@ -161,7 +163,10 @@ std::optional<Value> Living::stood(Model& model, const Value& things, const Valu
   for (const Value& b : blocks(now->node, now->pos).items())
     for (const Value& r : rest.items())
       if (over(pos_of(b), pos_of(r))) return std::nullopt;
-  return change(things, shortened(way), with_standing(whole, id, now->node, now->pos), counter);
+  Value result =
+      change(things, shortened(way), with_standing(whole, id, now->node, now->pos), counter);
+  if (crowded(things, result)) return std::nullopt;
+  return result;
 }
 
 std::optional<Value> Living::imaged(Model& model, const Value& things, const Value& way,
@@ -190,7 +195,10 @@ std::optional<Value> Living::imaged(Model& model, const Value& things, const Val
     whole = attached(whole, body, image->node, image->pos, counter);
     if (whole.is_empty()) return std::nullopt;
   }
-  return change(things, shortened(way), whole, counter);
+  // The twins must not cover another thing either, nor meet it while they move.
+  Value result = change(things, shortened(way), whole, counter);
+  if (crowded(things, result)) return std::nullopt;
+  return result;
 }
 
 }  // namespace tabrilo

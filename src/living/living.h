@@ -16,7 +16,7 @@
 // list of things.
 //
 // Sections: constants · records · the gesture · walking a thing · keys on blocks ·
-// growing, parting and settling · the tray.
+// keeping apart · growing, parting and settling · the tray.
 #pragma once
 
 #include <cstdint>
@@ -111,13 +111,24 @@ class Living {
   static std::optional<NodeAt> standing(Model& model, const Value& node, Vec2 pos, Vec2 c,
                                         const Value& steps, Counter& counter, const Clock& clock);
   // The steps applied to the thing or limb at the end of the way; none when a turned
-  // limb would overlap the rest of its whole.
+  // limb would overlap the rest of its whole, or the change would bring two things
+  // together (`crowded`).
   static std::optional<Value> stood(Model& model, const Value& things, const Value& way,
                                     const Value& steps, Counter& counter, const Clock& clock);
   // The limb at the end of the way grown one twin per image on the other side of its
-  // body; none for a whole thing or when an image finds no room.
+  // body; none for a whole thing or when an image finds no room, within its whole or
+  // clear of every other thing.
   static std::optional<Value> imaged(Model& model, const Value& things, const Value& way,
                                      const Value& images, Counter& counter, const Clock& clock);
+
+  // ---- keeping apart ---------------------------------------------------------------
+
+  // Whether two things (PlacedNodes) can never meet: no block of one overlaps a block of
+  // the other anywhere in the boxes their motions sweep.
+  static bool apart(const Value& a, const Value& b);
+  // Whether some two things of `after` can meet though they were apart in `before`, or
+  // one of them is new there.
+  static bool crowded(const Value& before, const Value& after);
 
   // ---- growing, parting and settling -----------------------------------------------
 

@@ -52,6 +52,13 @@ Value world_result(std::optional<Value> roots, const Counter& counter, std::int6
   return world_change(std::move(*roots), counter, focus);
 }
 
+// A change that sets something down is refused when it brings two things together, at
+// rest or while they move.
+Value apart_result(const Gesture& w, std::optional<Value> roots, std::int64_t focus) {
+  if (roots && Living::crowded(w.things, *roots)) return Value::map();
+  return world_result(std::move(roots), w.counter, focus);
+}
+
 // Rules 2 to 5: a release on a tray slot.
 Value on_slot(Gesture& w, std::int64_t slot) {
   bool holding = w.held.size() != 0;
@@ -111,8 +118,8 @@ Value painted_beside(Gesture& w, Vec2 at) {
   }
   std::int64_t id = _next(w.counter);
   Value one = w.n.with("id", id);
-  if (to == 0) return world_change(w.things.pushed(placed_node(one, at)), w.counter, id);
-  return world_result(Living::grown(w.things, to, one, spot, w.counter), w.counter, id);
+  if (to == 0) return apart_result(w, w.things.pushed(placed_node(one, at)), id);
+  return apart_result(w, Living::grown(w.things, to, one, spot, w.counter), id);
 }
 
 }  // namespace
@@ -163,8 +170,8 @@ Value Living::propose(Model& model, const Value& keys, const Value& grab, const 
     }
     std::optional<Parted> part = parted(w.things, w.held, w.counter);
     if (!part) return Value::map();
-    return world_result(settled(part->things, part->node, plus(part->pos, delta), w.counter),
-                        w.counter, pressed);
+    return apart_result(w, settled(part->things, part->node, plus(part->pos, delta), w.counter),
+                        pressed);
   }
 
   if (w.n.size() == 0) return Value::map();
@@ -180,8 +187,7 @@ Value Living::propose(Model& model, const Value& keys, const Value& grab, const 
     Value own = blocks(copy);
     if (own.size() == 0) return Value::map();
     Vec2 pos = minus(at, middle(own));
-    return world_result(settled(w.things, copy, pos, w.counter), w.counter,
-                        node_id(node_of(own.at(0))));
+    return apart_result(w, settled(w.things, copy, pos, w.counter), node_id(node_of(own.at(0))));
   }
 
   if (block.size() != 0)

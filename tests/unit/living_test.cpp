@@ -182,6 +182,11 @@ TEST(LivingMade, TheShippedWorldStandsWithItsLimbsAndMotions) {
   }
   EXPECT_GT(limbs, 0u);
   EXPECT_GT(moving_parts, 0u);
+  // No two creatures meet, at rest or while they move.
+  const Value& things = w.model.roots;
+  for (std::size_t i = 0; i < things.size(); ++i)
+    for (std::size_t j = i + 1; j < things.size(); ++j)
+      EXPECT_TRUE(Living::apart(things.at(i), things.at(j))) << "things " << i << " and " << j;
   // Both image keys grow twins somewhere, and every result keeps the world sound.
   for (std::int64_t slot : {w.mirror_slot(), w.turn_slot()}) {
     std::size_t grown = 0;
@@ -507,6 +512,124 @@ TEST(LivingRecord, TheRecordKeyMarksTheMeantNodeAndADragMovesItsTwinsMirrored) {
   EXPECT_EQ(w.id_at({3.5, -0.5}), arm);
   EXPECT_FALSE(w.block_at({-1.5, -0.5}).is_empty());
   EXPECT_EQ(w.block_count(), 8u);
+}
+
+// ---- keeping apart -----------------------------------------------------------------
+
+// Two things side by side; the second at x, with a motion when `path` is given. The first
+// is a row of three at 0 to 2, or a block with a moving arm when `arm` is given.
+std::string pair_of_things(double x, std::string_view path, std::string_view arm = "") {
+  std::string first = arm.empty() ? R"({"pos": [0, 0], "rows": ["ggg"]})"
+                                  : R"({"pos": [0, 0], "rows": ["g"], "limbs": [{"rows": ["r"],
+                                       "at": [1, 0], "motion": {"path": )" +
+                                        std::string(arm) + R"(, "period": 1}}]})";
+  std::string second = R"({"pos": [)" + std::to_string(x) + R"(, 0], "rows": ["o"])";
+  if (!path.empty()) second += R"(, "motion": {"path": )" + std::string(path) + R"(, "period": 1})";
+  return R"({"palette": {"e": "#ffffff", "g": "#6cc36a", "o": "#f2a65a", "r": "#e3655b"},
+             "things": [)" +
+         first + ", " + second + "}]}";
+}
+
+TEST(LivingApart, AMovingBlockClaimsTheBoxItSweeps) {
+  struct Case {
+    const char* what;
+    double x;
+    std::string_view path, arm;
+    bool apart;
+  } cases[] = {
+      {"still, a cell apart", 4, "", "", true},
+      {"still, touching", 3, "", "", true},
+      {"still, overlapping", 2.5, "", "", false},
+      {"moving up to the row's side", 5, "[[0, 0], [-2, 0]]", "", true},
+      {"moving into the row", 5, "[[0, 0], [-2.5, 0]]", "", false},
+      {"moving over it and away", 5, "[[0, 0], [1, -3], [-5, 0], [0, 3]]", "", false},
+      // The arm moves by half its path and the body by half the other way.
+      {"beside a body that backs away from its arm", -2, "", "[[0, 0], [2, 0]]", true},
+      {"within the body's half of the path", -1.9, "", "[[0, 0], [2, 0]]", false},
+      {"beyond the arm's half", 3, "", "[[0, 0], [2, 0]]", true},
+      {"within the arm's half", 2.9, "", "[[0, 0], [2, 0]]", false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    World w(pair_of_things(k.x, k.path, k.arm));
+    ASSERT_EQ(w.model.roots.size(), 2u);
+    EXPECT_EQ(Living::apart(w.model.roots.at(0), w.model.roots.at(1)), k.apart);
+    EXPECT_EQ(Living::apart(w.model.roots.at(1), w.model.roots.at(0)), k.apart);
+  }
+}
+
+// Growing, dragging, placing and setting moving each leave every two things apart: what
+// would bring them together is refused, whether they meet at rest or while they move.
+TEST(LivingApart, NoRuleBringsTwoThingsTogether) {
+  constexpr std::string_view NEIGHBOURS = R"({
+    "palette": {"e": "#ffffff", "o": "#f2a65a", "r": "#e3655b", "g": "#6cc36a"},
+    "things": [
+      {"pos": [0, 0], "rows": ["ooo", "ooo"], "limbs": [{"rows": ["r"], "at": [3, 0]}]},
+      {"pos": [-3, 0], "rows": ["g"], "motion": {"path": [[0, 0], [1.5, 0]], "period": 1}},
+      {"pos": [8, 0], "rows": ["gg"]}
+    ]
+  })";
+  World w(NEIGHBOURS);
+  // The arm's mirrored twin would stand at (-1, 0), where the green block moves to.
+  EXPECT_EQ(w.drop_key(w.mirror_slot(), {3, 0}), Value::map());
+  Counter counter{w.model.next_id};
+  EXPECT_FALSE(Living::applied(w.model, w.model.roots, w.id_at({3, 0}), w.keys.get(w.mirror_slot()),
+                               counter, w.clock));
+  // Dropped onto the green pair, or where the moving block passes: refused.
+  EXPECT_EQ(w.drag({3, 0}, {8.5, 0}), Value::map());
+  EXPECT_EQ(w.drag({3, 0}, {-2.2, 3.4}).get("op"), Value("world")) << "clear of everyone";
+  EXPECT_EQ(w.drag({8, 0}, {-2, 0}), Value::map());
+  // A block grown on the moving green block, which would then swing into the body, and a
+  // kept copy over the body.
+  EXPECT_EQ(w.drop_key(w.paint_slot("o"), {-2, -0.2}), Value::map());
+  w.keys.set(w.given, w.model.roots.at(2).get("node"));
+  EXPECT_EQ(w.drop_key(w.given, {1.5, 0.5}), Value::map());
+  EXPECT_EQ(w.drop_key(w.given, {1.5, 5}).get("op"), Value("world"));
+  // A motion that would carry the green pair into the body.
+  w.keys.set(
+      w.given,
+      Value::map({{"id", 900},
+                  {"motion",
+                   Value::map({{"path", Value::list({Value::list({0, 0}), Value::list({-5, 0})})},
+                               {"period", 1.0}})}}));
+  EXPECT_EQ(w.drop_key(w.given, {8, 0}), Value::map());
+
+  // Without the moving block, the twin grows at (-1, 0).
+  World clear(R"({"palette": {"e": "#ffffff", "o": "#f2a65a", "r": "#e3655b", "g": "#6cc36a"},
+    "things": [{"pos": [0, 0], "rows": ["ooo", "ooo"], "limbs": [{"rows": ["r"], "at": [3, 0]}]},
+               {"pos": [-3, 0], "rows": ["g"]}]})");
+  clear.install(clear.drop_key(clear.mirror_slot(), {3, 0}));
+  EXPECT_FALSE(clear.block_at({-1, 0}).is_empty());
+}
+
+// A world whose things already meet (an older file) keeps working: what does not bring
+// two more things together is not refused.
+TEST(LivingApart, ThingsThatAlreadyMeetMayGoOnMeeting) {
+  World w(pair_of_things(2.5, ""));
+  ASSERT_FALSE(Living::apart(w.model.roots.at(0), w.model.roots.at(1)));
+  EXPECT_EQ(w.drop_key(w.paint_slot("r"), {0, 0}).get("op"), Value("world"));
+  EXPECT_EQ(w.drag({2.5, 0}, {2.4, 0.1}).get("op"), Value("world"));
+}
+
+// A recorded path is checked as any other motion: one that would carry the thing into
+// another is not set, and nothing of the recording is kept.
+TEST(LivingApart, ARecordedMotionThatWouldMeetAnotherThingIsRefused) {
+  World w(pair_of_things(6, ""));
+  std::int64_t orange = w.id_at({6, 0});
+  w.context.set("recording", orange);
+  auto record = [&](Value path) {
+    Admission admission(w.clock);
+    w.press({6, 0});
+    admission.prepare(w.model, w.keys, w.grab, w.gesture_context({6, 0}), -1, Value(), {6, 0}, true,
+                      false);
+    // The world keeps no motion key: the range of slots for one is empty.
+    return admission.consume(w.model, w.keys, Recording{orange, std::move(path), 1.0, 0, 0});
+  };
+  EXPECT_FALSE(record(Value::list({Value::list({0, 0}), Value::list({-4, 0})})).accepted());
+  Accepted done = record(Value::list({Value::list({0, 0}), Value::list({0, -3})}));
+  ASSERT_TRUE(done.accepted());
+  ASSERT_TRUE(done.model.has_value());
+  EXPECT_TRUE(done.model->roots.at(1).get("node").has("motion"));
 }
 
 // ---- kept things -------------------------------------------------------------------
