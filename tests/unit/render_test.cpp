@@ -14,6 +14,7 @@
 #include "platform/headless/fake_clock.h"
 #include "platform/headless/recording_canvas.h"
 #include "platform/native/native_assets.h"
+#include "surface/drawing/tones.h"
 
 namespace tabrilo {
 namespace {
@@ -210,6 +211,20 @@ TEST(Faces, VariablesHaveTheirOwnHueAndAMarker) {
   ASSERT_EQ(text.size(), 2u);
   EXPECT_EQ(text[0].text, "?");
   EXPECT_EQ(text[1].text, "?");
+}
+
+TEST(Faces, AMixedSumIsDrawnInItsBlendNotInTheAverageOfItsChannels) {
+  Scene s;
+  Value teal = block(s.c, hex_color("#65c9df")), orange = block(s.c, hex_color("#ffbd62"));
+  Value sum = beside(teal, PLUS, orange, s.c);
+  s.put(sum, {}, true);
+  s.project();
+  face(s.d, {0, 0, 120, 120}, sum);
+  std::vector<DrawCall> tex = s.canvas.calls_of("draw_texture");
+  ASSERT_EQ(tex.size(), 1u);
+  Color blend = shown_material_pigment(observe(s.m, sum));
+  EXPECT_TRUE(same(tex[0].color, lighten(blend, 0.06)));
+  EXPECT_FALSE(same(tex[0].color, lighten(pigment(s.m, sum), 0.06), 0.02));
 }
 
 TEST(Faces, CarriagesCarryTheirQuantityUpToSix) {

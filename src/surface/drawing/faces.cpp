@@ -4,6 +4,7 @@
 
 #include "surface/drawing/render.h"
 #include "surface/drawing/shapes.h"
+#include "surface/drawing/tones.h"
 
 namespace tabrilo {
 
@@ -49,7 +50,7 @@ void face(Drawing& d, Rect r, const Value& n, double x, bool pictured) {
   Canvas& c = d.canvas;
   Value value = observe(m, n);
   Value shown = surface(m, n);
-  Color pig = pigment(m, n);
+  Color pig = shown_pigment(m, n);
 
   if (shown.has("asset")) {
     bool bare = is_material(value);

@@ -2,6 +2,7 @@
 #include <unordered_map>
 
 #include "surface/drawing/render.h"
+#include "surface/drawing/tones.h"
 
 namespace tabrilo {
 
@@ -102,7 +103,7 @@ void draw_ribbon(Drawing& d, const Value& whole, const Points& at, double unit) 
     strands.push_back(std::move(strand));
   }
 
-  Color pig = pigment(d.model, whole);
+  Color pig = shown_pigment(d.model, whole);
   for (const std::vector<std::int64_t>& strand : strands) {
     std::vector<Vec2> pts;
     for (std::int64_t id : strand) pts.push_back(point[id]);

@@ -10,6 +10,7 @@
 #include "admission/slots.h"
 #include "surface/drawing/render.h"
 #include "surface/drawing/shapes.h"
+#include "surface/drawing/tones.h"
 #include "surface/drawing/world_drawing.h"
 #include "surface/view/layout.h"
 #include "surface/view/toy.h"
@@ -454,7 +455,7 @@ void draw_group_result(Toy& v, Drawing& d, const Value& result, bool active) {
   result_glow(v, d, grown(sq, 0.08 * w), with_alpha(GLOW, 0.35 * (1 - t)));
   double swell = 1 + 0.6 * std::sin(PI * std::min(1.0, 1.7 * t));
   face(d, square_at(mid, w * swell), node, 0, false);
-  Color pig = pigment(d.model, node);
+  Color pig = shown_pigment(d.model, node);
   for (int k = 0; k < 10; ++k) {
     double a = 0.3 + k * 36.0 * PI / 180;
     double dist = (0.45 + 1.3 * t) * w, s = 0.16 * (1 - t) * w;
