@@ -22,8 +22,25 @@ namespace {
 
 constexpr int FRAME_MS = 16;  // the per-frame update's pace while something animates
 
+// The view lays out in the window's points; the canvas draws its drawable's pixels, so a
+// high-density screen gets a sharper frame of the same layout. Answers whether anything
+// changed (the frame must then be drawn again).
+bool fit(const sdl::SdlWindow& window, CairoCanvas& canvas, View* view) {
+  Vec2 points = window.points();
+  int w = window.width(), h = window.height();
+  if (w <= 0 || h <= 0) return false;
+  if (points.x <= 0 || points.y <= 0) points = {double(w), double(h)};
+  Vec2 was = canvas.size();
+  if (w == canvas.width() && h == canvas.height() && points.x == was.x && points.y == was.y)
+    return false;
+  canvas.resize(points, w, h);
+  if (view && (points.x != was.x || points.y != was.y)) view->resize(points);
+  return true;
+}
+
 // Hands one translated event to the view; false when the window should close.
-bool deliver(const sdl::ShellEvent& e, View& view, CairoCanvas& canvas, bool& redraw) {
+bool deliver(const sdl::ShellEvent& e, View& view, const sdl::SdlWindow& window,
+             CairoCanvas& canvas, bool& redraw) {
   switch (e.kind) {
     case sdl::ShellEvent::Kind::quit:
       return false;
@@ -34,10 +51,7 @@ bool deliver(const sdl::ShellEvent& e, View& view, CairoCanvas& canvas, bool& re
       view.key(e.press);
       break;
     case sdl::ShellEvent::Kind::resize:
-      if (e.width > 0 && e.height > 0) {
-        canvas.resize(e.width, e.height);
-        view.resize({double(e.width), double(e.height)});
-      }
+      fit(window, canvas, &view);
       redraw = true;
       break;
     case sdl::ShellEvent::Kind::redraw:
@@ -80,7 +94,8 @@ int run_desktop(const GameOptions& options, const std::string& assets_dir,
       sdl::SdlClipboard clipboard;
       sdl::SdlAudio audio(assets);
       if (!audio.open()) log_to_stderr("no sound: the audio device could not be opened");
-      CairoCanvas canvas(assets, window.width(), window.height());
+      CairoCanvas canvas(assets, 1, 1);
+      fit(window, canvas, nullptr);
 
       Platform platform;
       platform.storage = &storage;
@@ -93,7 +108,7 @@ int run_desktop(const GameOptions& options, const std::string& assets_dir,
       // A broken data file stops the game; make_view has said why.
       if (!view) status = 2;
       if (view) {
-        view->resize({double(canvas.width()), double(canvas.height())});
+        view->resize(canvas.size());
         view->ready();
       }
 
@@ -113,8 +128,9 @@ int run_desktop(const GameOptions& options, const std::string& assets_dir,
         bool got =
             timeout < 0 ? SDL_WaitEvent(&event) != 0 : SDL_WaitEventTimeout(&event, timeout) != 0;
         while (got && running) {
-          for (const sdl::ShellEvent& e : input.translate(event, canvas.width(), canvas.height())) {
-            if (!deliver(e, *view, canvas, redraw)) running = false;
+          Vec2 points = canvas.size();
+          for (const sdl::ShellEvent& e : input.translate(event, int(points.x), int(points.y))) {
+            if (!deliver(e, *view, window, canvas, redraw)) running = false;
           }
           got = SDL_PollEvent(&event) != 0;
         }
@@ -126,6 +142,8 @@ int run_desktop(const GameOptions& options, const std::string& assets_dir,
         } else if (!view->wants_frames()) {
           last_update = SDL_GetTicks();
         }
+        // A move to a screen of another density changes the drawable without a resize.
+        if (fit(window, canvas, view.get())) redraw = true;
         if (redraw || view->wants_redraw()) {
           redraw = false;
           canvas.clear({0, 0, 0, 1});

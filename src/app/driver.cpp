@@ -7,6 +7,7 @@
 #include <iostream>
 #include <limits>
 
+#include "app/options.h"
 #include "app/targets.h"
 #include "value/json.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr int MAX_SIDE = 4096;            // pixels; a larger image is refused
+constexpr int MAX_SIDE = 4096;            // logical pixels; a larger view is refused
 constexpr double MAX_WAIT = 3600;         // seconds in one wait
 constexpr int MAX_STEPS = 1000;           // moves in one drag
 constexpr std::size_t MAX_KEY_NAME = 32;  // characters of a key's name
@@ -94,7 +95,10 @@ Driver::Driver(DriverOptions options, ViewFactory make_view)
       make_view_(std::move(make_view)),
       storage_(options_.data_dir),
       assets_(options_.assets_dir),
-      canvas_(assets_, options_.width, options_.height) {
+      canvas_(assets_, 1, 1) {
+  canvas_.resize({double(options_.width), double(options_.height)},
+                 image_side(options_.width, options_.pixel_ratio),
+                 image_side(options_.height, options_.pixel_ratio));
   platform_.storage = &storage_;
   platform_.clock = &clock_;
   platform_.assets = &assets_;
@@ -321,9 +325,13 @@ Json Driver::resize(const Json& c) {
   if (!w) return fail(error);
   std::optional<int> h = int_field(c, "h", std::nullopt, 1, MAX_SIDE, error);
   if (!h) return fail(error);
+  int iw = image_side(*w, options_.pixel_ratio), ih = image_side(*h, options_.pixel_ratio);
+  if (iw > MAX_IMAGE_SIDE || ih > MAX_IMAGE_SIDE)
+    return fail("at this pixel ratio the screenshots would be over " +
+                std::to_string(MAX_IMAGE_SIDE) + " pixels a side");
   options_.width = *w;
   options_.height = *h;
-  canvas_.resize(*w, *h);
+  canvas_.resize({double(*w), double(*h)}, iw, ih);
   view_->resize({double(*w), double(*h)});
   settle();
   return success();

@@ -33,7 +33,8 @@
 namespace tabrilo {
 
 struct DriverOptions {
-  int width = 1300, height = 800;  // the view's size, pixels
+  int width = 1300, height = 800;  // the view's size, logical pixels
+  double pixel_ratio = 1;          // device pixels per logical pixel of the screenshots
   std::string data_dir;            // the user data directory
   std::string assets_dir;          // the assets folder
   bool record_audio = false;       // `--audio record`

@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
     driver.data_dir = options.data_dir;
     driver.assets_dir = assets.found;
     driver.record_audio = options.record_audio;
+    driver.pixel_ratio = options.pixel_ratio;
     std::ios::sync_with_stdio(false);
     return run_driver(std::cin, std::cout, driver, make_game_view);
   }

@@ -1,7 +1,10 @@
 #include "app/options.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 
 namespace tabrilo {
 
@@ -55,6 +58,17 @@ std::string read_audio(std::string_view value, GameOptions& o) {
   return "";
 }
 
+std::string read_pixel_ratio(std::string_view value, GameOptions& o) {
+  std::string text(value);
+  char* end = nullptr;
+  double r = std::strtod(text.c_str(), &end);
+  if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(r) || r < 0.25 ||
+      r > 4)
+    return "--pixel-ratio wants a number from 0.25 to 4, such as 2";
+  o.pixel_ratio = r;
+  return "";
+}
+
 std::string read_headless(std::string_view, GameOptions& o) {
   o.headless = true;
   return "";
@@ -67,6 +81,8 @@ constexpr OptionRow OPTIONS[] = {
     {"--data-dir", "DIR", "where progress is kept (default: see TABRILO_DATA_DIR below)", false,
      read_data_dir},
     {"--audio", "record", "list the sound calls in the state record", true, read_audio},
+    {"--pixel-ratio", "R", "screenshots at R device pixels a logical pixel (default 1)", true,
+     read_pixel_ratio},
     {"--help", "", "print this help and exit", false, nullptr},
     {"--version", "", "print the version and exit", false, nullptr},
 };
@@ -85,10 +101,21 @@ std::string check_size(const GameOptions& o) {
                       std::max(o.width, o.height) > MAX_WINDOW_SIDE))
     return "--size for the window wants each side " + std::to_string(MIN_WINDOW_SIDE) + " to " +
            std::to_string(MAX_WINDOW_SIDE);
+  if (image_side(o.width, o.pixel_ratio) > MAX_IMAGE_SIDE ||
+      image_side(o.height, o.pixel_ratio) > MAX_IMAGE_SIDE) {
+    char text[128];
+    std::snprintf(text, sizeof text, "--size at --pixel-ratio %g makes screenshots over %d pixels",
+                  o.pixel_ratio, MAX_IMAGE_SIDE);
+    return text;
+  }
   return "";
 }
 
 }  // namespace
+
+int image_side(int side, double pixel_ratio) {
+  return std::max(1, static_cast<int>(std::lround(side * pixel_ratio)));
+}
 
 CommandLine parse_command_line(const std::vector<std::string>& args) {
   CommandLine line;

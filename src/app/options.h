@@ -18,7 +18,14 @@ struct GameOptions {
   int width = 1300, height = 800;  // `--size`: the view's size, logical pixels
   std::string data_dir;            // `--data-dir`; empty for the default
   bool record_audio = false;       // `--audio record` (headless only)
+  double pixel_ratio = 1;          // `--pixel-ratio`: device pixels per logical pixel of the
+                                   // driver's screenshots (headless only)
 };
+
+// The largest side of a driver's screenshot, in pixels (the view's side times the ratio).
+inline constexpr int MAX_IMAGE_SIDE = 8192;
+// The screenshot's side for a view's side at that pixel ratio.
+int image_side(int side, double pixel_ratio);
 
 // What the command line asks for.
 enum class Request { play, help, version };

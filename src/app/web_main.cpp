@@ -63,6 +63,7 @@ void start() {
     return;
   }
   game->view = std::move(made.toy);
+  game->canvas.measure();
   game->size = game->canvas.size();
   game->view->resize(game->size);
   game->view->ready();
@@ -101,11 +102,15 @@ void frame() {
   }
   View& view = *game->view;
   bool redraw = false;
-  Vec2 now = game->canvas.size();
-  if (now.x != game->size.x || now.y != game->size.y) {
-    game->size = now;
-    view.resize(now);
+  // The layout follows the CSS size; a new ratio alone (the page moved to another
+  // screen) only draws again, into the larger or smaller backing store.
+  if (game->canvas.measure()) {
     redraw = true;  // a resized canvas has been cleared
+    Vec2 now = game->canvas.size();
+    if (now.x != game->size.x || now.y != game->size.y) {
+      game->size = now;
+      view.resize(now);
+    }
   }
   if (game->clock.take_due_redraw()) redraw = true;
   if (tabrilo_web_take_redraw()) redraw = true;

@@ -1,9 +1,11 @@
 // canvas.h: `Canvas`, the immediate-mode drawing surface the view draws everything on.
 //
-// Coordinates are pixels of the surface, x to the right and y downward; angles are radians
-// and positive angles turn clockwise as seen on screen. Every call goes through the
-// current transform, which a save/restore stack keeps. Colours are tabrilo::Color with
-// channels in 0..1; alpha blends over what is already drawn.
+// Coordinates are logical pixels (CSS pixels in the browser, points on a high-density
+// desktop), x to the right and y downward; angles are radians and positive angles turn
+// clockwise as seen on screen. The backing store holds `pixel_ratio()` device pixels per
+// logical pixel, and the backend scales every call once, so callers never see the ratio.
+// Every call goes through the current transform, which a save/restore stack keeps.
+// Colours are tabrilo::Color with channels in 0..1; alpha blends over what is already drawn.
 //
 // Backends: cairo/ (native window, headless screenshots), web/ (Canvas 2D), and the
 // recording canvas of headless/ that stores the calls for tests and benchmarks.
@@ -127,12 +129,15 @@ class Canvas {
  public:
   virtual ~Canvas() = default;
 
-  // The surface's size in pixels.
+  // The surface's size in logical pixels.
   virtual Vec2 size() const = 0;
+  // Device pixels per logical pixel of the backing store (1 unless the backend says).
+  virtual double pixel_ratio() const { return 1; }
 
   // Transform stack. save() pushes the current transform, restore() pops it (an
   // unbalanced restore does nothing). The others change the current transform in the
-  // way Cairo and Canvas 2D do: the new step applies first to what is drawn next.
+  // way Cairo and Canvas 2D do: the new step applies first to what is drawn next. The
+  // transform maps to logical pixels: identity at the start of a frame, whatever the ratio.
   virtual void save() = 0;
   virtual void restore() = 0;
   virtual void translate(double dx, double dy) = 0;

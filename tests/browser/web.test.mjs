@@ -1,12 +1,12 @@
 // Plays the web build in headless Chromium through real page events: the canvas fills the
-// window at device resolution and the buttons stay large enough, a touch relays with its
+// window at device resolution while the game lays out in CSS pixels, a touch relays with its
 // id, focus loss cancels a drag, keys undo and redo, a refused clipboard read changes
 // nothing, and Web Audio starts only after a gesture.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { serveSite, launch, openGame, state, AUDIO_PROBE } from './harness.mjs';
 
-const SCALE = 2;  // device pixels per CSS pixel, so the canvas must be sized in device pixels
+const SCALE = 2;  // device pixels per CSS pixel: the canvas has them, the game lays out in CSS pixels
 let site;
 let browser;
 
@@ -30,9 +30,9 @@ async function newContext(options = {}) {
   return context;
 }
 
-// Device-pixel rectangle [x, y, w, h] to the CSS point at its centre.
+// A rectangle [x, y, w, h] of the state (CSS pixels) to the point at its centre.
 function cssCentre(rect) {
-  return { x: (rect[0] + rect[2] / 2) / SCALE, y: (rect[1] + rect[3] / 2) / SCALE };
+  return { x: rect[0] + rect[2] / 2, y: rect[1] + rect[3] / 2 };
 }
 
 async function until(page, predicate, what) {
@@ -74,10 +74,10 @@ test('the page fills the window at device resolution and keeps its buttons large
   let s = await state(page);
   assert.equal(s.ok, true);
   assert.equal(s.mode, 'home');
-  assert.deepEqual(s.size, [2000, 1400]);
+  assert.deepEqual(s.size, [1000, 700]);
   s = await go(page, 'sandbox', 'sandbox');
-  // tabriloCanvasWidth tells the game the CSS width, so buttons stay 44 CSS pixels or more.
-  assert.equal(s.buttons.home[2], 44 * 2000 / 1000);
+  // The layout is in CSS pixels: the buttons have the size they have at ratio 1.
+  assert.equal(s.buttons.home[2], 62);
 
   // Sample the frame: the keypad draws many colours over a painted background.
   const seen = await page.evaluate(() => {
@@ -94,8 +94,13 @@ test('the page fills the window at device resolution and keeps its buttons large
 
   // A smaller window: the canvas follows in device pixels and the game is told.
   await page.setViewportSize({ width: 640, height: 900 });
-  const resized = await until(page, (r) => r.size[0] === 1280, 'the new size');
-  assert.deepEqual(resized.size, [1280, 1800]);
+  const resized = await until(page, (r) => r.size[0] === 640, 'the new size');
+  assert.deepEqual(resized.size, [640, 900]);
+  const backing = await page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    return [c.width, c.height];
+  });
+  assert.deepEqual(backing, [640 * SCALE, 900 * SCALE]);
   assert.deepEqual(problems, []);
   await context.close();
 });

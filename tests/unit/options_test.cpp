@@ -19,6 +19,7 @@ TEST(CommandLine, OptionsReadOrRefusedClearly) {
     int w, h;
     const char* dir;
     bool record;
+    double ratio = 1;
   } cases[] = {
       {{}, "", false, 1300, 800, "", false},
       {{"--headless"}, "", true, 1300, 800, "", false},
@@ -31,6 +32,12 @@ TEST(CommandLine, OptionsReadOrRefusedClearly) {
        true},
       {{"--size=700x500", "--data-dir=/e"}, "", false, 700, 500, "/e", false},
       {{"--headless", "--size", "1x1"}, "", true, 1, 1, "", false},
+      {{"--headless", "--pixel-ratio", "2"}, "", true, 1300, 800, "", false, 2},
+      {{"--headless", "--pixel-ratio=1.5"}, "", true, 1300, 800, "", false, 1.5},
+      {{"--headless", "--pixel-ratio", "0"}, "--pixel-ratio wants a number"},
+      {{"--headless", "--pixel-ratio", "2x"}, "--pixel-ratio wants a number"},
+      {{"--pixel-ratio", "2"}, "--pixel-ratio works only with --headless"},
+      {{"--headless", "--size", "4096x100", "--pixel-ratio", "3"}, "over 8192 pixels"},
       {{"--size", "640"}, "--size wants WIDTHxHEIGHT"},
       {{"--size", "0x10", "--headless"}, "--size wants"},
       {{"--size", "-5x10"}, "--size wants"},
@@ -63,6 +70,7 @@ TEST(CommandLine, OptionsReadOrRefusedClearly) {
     EXPECT_EQ(line.options.height, c.h);
     EXPECT_EQ(line.options.data_dir, c.dir);
     EXPECT_EQ(line.options.record_audio, c.record);
+    EXPECT_EQ(line.options.pixel_ratio, c.ratio);
   }
 }
 
@@ -77,7 +85,7 @@ TEST(CommandLine, HelpAndVersionWinOverWhatFollows) {
 TEST(CommandLine, HelpListsEveryOptionOnOneScreen) {
   std::string help = help_text();
   for (const char* option : {"--headless", "--size WxH", "--data-dir DIR", "--audio record",
-                             "--help", "--version", "TABRILO_DATA_DIR", "TABRILO_ASSETS"})
+                             "--pixel-ratio R", "--help", "--version", "TABRILO_DATA_DIR", "TABRILO_ASSETS"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
   std::istringstream lines(help);
   std::string row;

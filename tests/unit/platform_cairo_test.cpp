@@ -269,6 +269,56 @@ TEST(CairoCanvas, ResizeClearsAndKeepsImages) {
   EXPECT_EQ(c.width(), 1);
 }
 
+// A logical size drawn into a larger image: every call is scaled once, the transform the
+// caller sees stays logical, a saved transform survives a healed context, and pictures
+// are rasterized at the pixels they cover.
+TEST(CairoCanvas, APixelRatioScalesEveryCallOnceAndKeepsTheTransformLogical) {
+  MapAssets assets;
+  // Eight texels, blue and red in turn.
+  assets.files["t.png"] = png_row({0xFF0000FFu, 0xFFFF0000u, 0xFF0000FFu, 0xFFFF0000u, 0xFF0000FFu,
+                                   0xFFFF0000u, 0xFF0000FFu, 0xFFFF0000u});
+  CairoCanvas c(assets, 1, 1);
+  c.resize({20, 10}, 40, 20);
+  EXPECT_DOUBLE_EQ(c.size().x, 20);
+  EXPECT_DOUBLE_EQ(c.size().y, 10);
+  EXPECT_DOUBLE_EQ(c.pixel_ratio(), 2);
+  EXPECT_EQ(c.width(), 40);
+  EXPECT_EQ(c.transform(), Affine{});
+
+  c.fill_rect({1, 1, 2, 2}, RED);  // image pixels 2..5
+  expect_pixel(c, 2, 2, RED);
+  expect_pixel(c, 5, 5, RED);
+  expect_pixel(c, 6, 6, CLEAR);
+  expect_pixel(c, 1, 1, CLEAR);
+
+  c.translate(10, 0);
+  EXPECT_EQ(c.transform(), Affine::translation(10, 0));
+  c.set_transform(Affine::translation(5, 5));
+  EXPECT_EQ(c.transform(), Affine::translation(5, 5));
+  c.fill_rect({0, 0, 1, 1}, BLUE);  // image pixels 10..11
+  expect_pixel(c, 10, 10, BLUE);
+  expect_pixel(c, 12, 12, CLEAR);
+
+  // A Cairo error heals into a fresh context that still draws at the ratio.
+  c.scale(1e300, 1e300);
+  c.scale(1e300, 1e300);
+  c.clear(CLEAR);
+  c.fill_rect({8, 0, 1, 1}, RED);  // image pixels 16..17
+  expect_pixel(c, 17, 1, RED);
+  expect_pixel(c, 8, 0, CLEAR);
+
+  // Four logical pixels wide is eight image pixels, one a texel, where a raster made at
+  // the logical size would have averaged each pair of texels into purple.
+  c.clear(CLEAR);
+  ASSERT_TRUE(c.draw_texture("t.png", {0, 0, 4, 1}, WHITE));
+  expect_pixel(c, 2, 0, BLUE, 0.05);
+  expect_pixel(c, 3, 0, RED, 0.05);
+
+  // Text measures in logical pixels, whatever the ratio.
+  CairoCanvas plain(assets, 40, 20);
+  EXPECT_NEAR(c.measure_text("1 + 1", 12), plain.measure_text("1 + 1", 12), 1.5);
+}
+
 TEST(Utf8, MalformedSequencesBecomeReplacementCharacters) {
   struct Case {
     std::string in, want;

@@ -128,6 +128,8 @@ void CairoCanvas::make_surface(int width, int height) {
   if (surface_) cairo_surface_destroy(surface_);
   width_ = std::clamp(width, 1, 16384);
   height_ = std::clamp(height, 1, 16384);
+  logical_ = {double(width_), double(height_)};
+  base_ = Affine{};
   if (svg_path_.empty()) {
     surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
   } else {
@@ -139,6 +141,18 @@ void CairoCanvas::make_surface(int width, int height) {
   depth_ = 0;
 }
 
+void CairoCanvas::reset_matrix() {
+  cairo_matrix_t m;
+  cairo_matrix_init_scale(&m, base_.xx, base_.yy);
+  cairo_set_matrix(cr_, &m);
+}
+
+Affine CairoCanvas::device() const {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr_, &m);
+  return {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
+}
+
 void CairoCanvas::heal() {
   // A Cairo context that met an error ignores every later call; start a fresh one on
   // the same image so that one bad call cannot blank the rest of the game.
@@ -146,6 +160,7 @@ void CairoCanvas::heal() {
   cairo_destroy(cr_);
   cr_ = cairo_create(surface_);
   depth_ = 0;
+  reset_matrix();
 }
 
 void CairoCanvas::load_font() {
@@ -169,11 +184,18 @@ void CairoCanvas::load_font() {
   font_ = face;
 }
 
-void CairoCanvas::resize(int width, int height) { make_surface(width, height); }
+void CairoCanvas::resize(Vec2 logical, int image_width, int image_height) {
+  make_surface(image_width, image_height);
+  if (std::isfinite(logical.x) && std::isfinite(logical.y) && logical.x > 0 && logical.y > 0) {
+    logical_ = logical;
+    base_ = Affine::scaling(width_ / logical.x, height_ / logical.y);
+  }
+  reset_matrix();
+}
 
 void CairoCanvas::clear(Color c) {
   heal();
-  cairo_identity_matrix(cr_);
+  reset_matrix();
   cairo_save(cr_);
   cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
   set_color(c);
@@ -246,15 +268,17 @@ void CairoCanvas::rotate(double radians) {
 void CairoCanvas::set_transform(const Affine& m) {
   double det = m.xx * m.yy - m.xy * m.yx;
   if (!finite(det) || det == 0 || !finite(m.x0) || !finite(m.y0)) return;
+  Affine d = base_.after(m);
   cairo_matrix_t cm;
-  cairo_matrix_init(&cm, m.xx, m.yx, m.xy, m.yy, m.x0, m.y0);
+  cairo_matrix_init(&cm, d.xx, d.yx, d.xy, d.yy, d.x0, d.y0);
   cairo_set_matrix(cr_, &cm);
 }
 
 Affine CairoCanvas::transform() const {
-  cairo_matrix_t m;
-  cairo_get_matrix(cr_, &m);
-  return {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
+  // The base is a scale, so taking it off divides each row by its factor.
+  Affine d = device();
+  double sx = base_.xx, sy = base_.yy;
+  return {d.xx / sx, d.yx / sy, d.xy / sx, d.yy / sy, d.x0 / sx, d.y0 / sy};
 }
 
 // ---- shapes ------------------------------------------------------------------------
@@ -477,7 +501,7 @@ bool CairoCanvas::draw_texture(std::string_view texture, Rect r, Color tint) {
   if (!img) return false;
   heal();
   // Render pictures at the size they cover on the image, so they stay sharp.
-  Affine m = transform();
+  Affine m = device();
   double px_w = std::hypot(m.xx, m.yx) * std::abs(r.w);
   double px_h = std::hypot(m.xy, m.yy) * std::abs(r.h);
   int rw = std::clamp(static_cast<int>(std::ceil(px_w)), 1, MAX_RASTER);
@@ -529,7 +553,8 @@ double CairoCanvas::measure_text(std::string_view text, double size_px) {
   heal();
   std::string valid = valid_utf8(text);
   cairo_save(cr_);
-  cairo_identity_matrix(cr_);
+  // Measured at the image's scale, where hinting rounds the advances as drawing will.
+  reset_matrix();
   if (font_)
     cairo_set_font_face(cr_, font_);
   else

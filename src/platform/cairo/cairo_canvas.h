@@ -1,6 +1,8 @@
 // cairo_canvas.h: `CairoCanvas`, the native Canvas: draws with Cairo into an ARGB image
 // in memory, which the desktop window shows and the driver writes as a PNG, or into an
-// SVG document (the icon tool draws the same picture both ways).
+// SVG document (the icon tool draws the same picture both ways). The image may hold more
+// pixels than the logical size (a high-density display): every call is scaled once by
+// image size over logical size.
 //
 // Text uses assets/DejaVuSans.ttf through FreeType (Cairo's default sans when the font is
 // missing); textures are PNG files, pictures SVG files rendered with librsvg. Decoded
@@ -24,8 +26,8 @@ namespace tabrilo {
 
 class CairoCanvas final : public Canvas {
  public:
-  // A transparent surface of the given size (at least 1 × 1 pixel); `assets` must outlive
-  // the canvas.
+  // A transparent surface of the given size in pixels (at least 1 × 1), at ratio 1;
+  // `assets` must outlive the canvas.
   CairoCanvas(const Assets& assets, int width, int height);
   // A canvas that writes every call as vectors into an SVG document of the given size
   // (pixels) at `svg_path`; the file is complete after `finish`. It has no pixels:
@@ -36,13 +38,17 @@ class CairoCanvas final : public Canvas {
   CairoCanvas& operator=(const CairoCanvas&) = delete;
 
   // A new size; the image is cleared and the transform reset (images stay loaded).
-  void resize(int width, int height);
+  void resize(int width, int height) { resize({double(width), double(height)}, width, height); }
+  // A logical size drawn into an image of `image_width` × `image_height` pixels, such as
+  // a window's points and its drawable. A size that is not positive and finite counts as
+  // the image's own.
+  void resize(Vec2 logical, int image_width, int image_height);
   // Fills the whole image with `c`, replacing what was there; resets the transform.
   void clear(Color c);
   // Whether the font file was loaded (else text falls back to Cairo's own sans).
   bool has_font() const { return font_ != nullptr; }
 
-  // The pixels, for windows and tests: premultiplied ARGB32, `stride` bytes a row.
+  // The image's pixels, for windows and tests: premultiplied ARGB32, `stride` bytes a row.
   const std::uint8_t* pixels();
   int stride() const;
   int width() const { return width_; }
@@ -55,7 +61,8 @@ class CairoCanvas final : public Canvas {
   // false when it could not be written or the canvas draws into memory.
   bool finish();
 
-  Vec2 size() const override { return {double(width_), double(height_)}; }
+  Vec2 size() const override { return logical_; }
+  double pixel_ratio() const override { return base_.xx; }
 
   void save() override;
   void restore() override;
@@ -85,6 +92,8 @@ class CairoCanvas final : public Canvas {
 
   void make_surface(int width, int height);
   void heal();
+  void reset_matrix();    // the current transform becomes the base scale
+  Affine device() const;  // the current transform to image pixels
   void load_font();
   Image* image(std::string_view texture);
   cairo_surface_t* raster(Image& image, int width, int height);
@@ -93,8 +102,10 @@ class CairoCanvas final : public Canvas {
   void stroke_with(Color c, double width);
 
   const Assets& assets_;
-  std::string svg_path_;  // the SVG document drawn into; empty for an image in memory
-  int width_ = 0, height_ = 0;
+  std::string svg_path_;        // the SVG document drawn into; empty for an image in memory
+  int width_ = 0, height_ = 0;  // the image, pixels
+  Vec2 logical_;                // the size callers draw in
+  Affine base_;                 // logical pixels to image pixels
   cairo_surface_t* surface_ = nullptr;
   cairo_t* cr_ = nullptr;
   cairo_font_face_t* font_ = nullptr;

@@ -120,6 +120,8 @@ std::vector<ShellEvent> InputTranslator::translate(const SDL_Event& event, int w
         case SDL_WINDOWEVENT_FOCUS_LOST:
         case SDL_WINDOWEVENT_MINIMIZED:
           return cancel_all();
+        // A screen of another density gives the window a new drawable.
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
         case SDL_WINDOWEVENT_SIZE_CHANGED: {
           ShellEvent e = simple(ShellEvent::Kind::resize);
           e.width = event.window.data1;

@@ -20,16 +20,17 @@ struct ShellEvent {
   Kind kind = Kind::redraw;
   PointerPhase phase = PointerPhase::move;  // pointer
   int id = 0;                               // pointer: MOUSE_ID or the touch index
-  Vec2 point;                               // pointer: window pixels
+  Vec2 point;                               // pointer: window points
   KeyPress press;                           // key
-  int width = 0;                            // resize: new window size in pixels
+  int width = 0;                            // resize: new window size in points
   int height = 0;
 };
 
 class InputTranslator {
  public:
   // The events the view should see for one SDL event, in order (often none). The window
-  // size turns touch positions, which SDL gives as fractions, into pixels.
+  // size in points turns touch positions, which SDL gives as fractions, into points, where
+  // mouse positions already are.
   std::vector<ShellEvent> translate(const SDL_Event& event, int window_width, int window_height);
 
  private:

@@ -1,5 +1,7 @@
 // SdlWindow: the desktop window, which shows frames drawn in memory (premultiplied ARGB32,
-// as Cairo draws them) through an SDL streaming texture of the same pixel layout.
+// as Cairo draws them) through an SDL streaming texture of the same pixel layout. It asks
+// for a high-density drawable: its size in points (what the game lays out in, and where
+// mouse events land) may then be smaller than its drawable in pixels.
 #pragma once
 
 #include <SDL.h>
@@ -7,11 +9,13 @@
 #include <cstdint>
 #include <string>
 
+#include "value/value.h"
+
 namespace tabrilo::sdl {
 
 class SdlWindow {
  public:
-  // Opens a resizable window of that size in pixels; `error()` says why when it failed.
+  // Opens a resizable window of that size in points; `error()` says why when it failed.
   SdlWindow(const char* title, int width, int height);
   ~SdlWindow();
   SdlWindow(const SdlWindow&) = delete;
@@ -20,7 +24,8 @@ class SdlWindow {
   bool ok() const { return renderer_ != nullptr; }
   const std::string& error() const { return error_; }
 
-  // The window's drawable size in pixels.
+  // The window's size in points, and its drawable's in pixels.
+  Vec2 points() const;
   int width() const;
   int height() const;
 

@@ -204,6 +204,8 @@ mergeInto(LibraryManager.library, {
   tabrilo_web_canvas_width__deps: ['$TabriloWeb'],
   tabrilo_web_canvas_width: function () { return Module['canvas'].width; },
   tabrilo_web_canvas_height: function () { return Module['canvas'].height; },
+  tabrilo_web_canvas_css_width: function () { return Module['canvas'].clientWidth; },
+  tabrilo_web_canvas_css_height: function () { return Module['canvas'].clientHeight; },
 
   tabrilo_web_begin_frame__deps: ['$TabriloWeb'],
   tabrilo_web_begin_frame: function () {

@@ -1,5 +1,6 @@
 #include "platform/web/web_canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/assets.h"
@@ -16,20 +17,31 @@ bool finite(Color c) { return finite(c.r) && finite(c.g) && finite(c.b) && finit
 }  // namespace
 
 void WebCanvas::begin_frame() {
+  measure();
   tabrilo_web_begin_frame();
   current_ = Affine{};
   stack_.clear();
-  dirty_ = false;
+  dirty_ = true;
 }
 
-Vec2 WebCanvas::size() const {
-  return {double(tabrilo_web_canvas_width()), double(tabrilo_web_canvas_height())};
+bool WebCanvas::measure() {
+  Vec2 backing{double(std::max(1, tabrilo_web_canvas_width())),
+               double(std::max(1, tabrilo_web_canvas_height()))};
+  Vec2 css{tabrilo_web_canvas_css_width(), tabrilo_web_canvas_css_height()};
+  // A canvas not laid out (hidden) has no CSS size: draw at one pixel a pixel.
+  if (!(finite(css) && css.x > 0 && css.y > 0)) css = backing;
+  bool changed = css.x != logical_.x || css.y != logical_.y || backing.x != backing_.x ||
+                 backing.y != backing_.y;
+  logical_ = css;
+  backing_ = backing;
+  base_ = Affine::scaling(backing.x / css.x, backing.y / css.y);
+  return changed;
 }
 
 void WebCanvas::apply() {
   if (!dirty_) return;
-  tabrilo_web_set_transform(current_.xx, current_.yx, current_.xy, current_.yy, current_.x0,
-                            current_.y0);
+  Affine m = base_.after(current_);
+  tabrilo_web_set_transform(m.xx, m.yx, m.xy, m.yy, m.x0, m.y0);
   dirty_ = false;
 }
 

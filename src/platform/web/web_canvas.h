@@ -1,6 +1,8 @@
-// WebCanvas: the Canvas drawn on the page's <canvas> through its 2D context. The transform
-// stack is kept here and handed to the context before each call; textures, pictures and
-// the font come from the preloaded package and are drawn once the browser decoded them.
+// WebCanvas: the Canvas drawn on the page's <canvas> through its 2D context. Its size is
+// the canvas's CSS size; the host page gives the backing store device pixels, and the
+// scale between them is put under every transform. The transform stack is kept here and
+// handed to the context before each call; textures, pictures and the font come from the
+// preloaded package and are drawn once the browser decoded them.
 #pragma once
 
 #include <vector>
@@ -11,11 +13,15 @@ namespace tabrilo {
 
 class WebCanvas final : public Canvas {
  public:
-  // Starts a frame: the page canvas cleared, the transform reset. Its size is the page
-  // canvas's backing size in device pixels.
+  // Starts a frame: the page canvas cleared, the transform reset, the sizes read again.
   void begin_frame();
+  // Reads the canvas's CSS and backing sizes; answers whether either changed.
+  bool measure();
+  // The backing store's size in device pixels.
+  Vec2 backing() const { return backing_; }
 
-  Vec2 size() const override;
+  Vec2 size() const override { return logical_; }
+  double pixel_ratio() const override { return base_.xx; }
 
   void save() override;
   void restore() override;
@@ -43,6 +49,8 @@ class WebCanvas final : public Canvas {
  private:
   void apply();  // hands the current transform to the context when it changed
 
+  Vec2 logical_ = {1, 1}, backing_ = {1, 1};
+  Affine base_;  // CSS pixels to backing pixels
   Affine current_;
   std::vector<Affine> stack_;
   bool dirty_ = true;

@@ -5,8 +5,10 @@
 #include <cstdint>
 
 extern "C" {
-int tabrilo_web_canvas_width();
+int tabrilo_web_canvas_width();  // the backing store, device pixels
 int tabrilo_web_canvas_height();
+double tabrilo_web_canvas_css_width();  // the canvas on the page, CSS pixels (0 when hidden)
+double tabrilo_web_canvas_css_height();
 void tabrilo_web_begin_frame();
 void tabrilo_web_set_transform(double a, double b, double c, double d, double e, double f);
 void tabrilo_web_fill_rect(double x, double y, double w, double h, double r, double g, double b,

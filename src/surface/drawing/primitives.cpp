@@ -27,9 +27,12 @@ void tile(Canvas& canvas, Rect r, Color c, Color edge) {
 
 Rect on_pixels(const Canvas& canvas, Rect r) {
   Affine m = canvas.transform();
-  if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0) return r;
-  double x0 = std::round(r.x + m.x0) - m.x0, y0 = std::round(r.y + m.y0) - m.y0;
-  double x1 = std::round(r.x + r.w + m.x0) - m.x0, y1 = std::round(r.y + r.h + m.y0) - m.y0;
+  double k = canvas.pixel_ratio();
+  if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0 || !(k > 0)) return r;
+  // Rounded where the backing store has its pixels, then brought back to logical ones.
+  auto snap = [k](double v, double shift) { return std::round((v + shift) * k) / k - shift; };
+  double x0 = snap(r.x, m.x0), y0 = snap(r.y, m.y0);
+  double x1 = snap(r.x + r.w, m.x0), y1 = snap(r.y + r.h, m.y0);
   if (x1 <= x0 || y1 <= y0) return r;
   return {x0, y0, x1 - x0, y1 - y0};
 }

@@ -38,8 +38,9 @@ void centered(Canvas& canvas, Rect r, std::string_view label, double fs, Color c
 void fill_bar(Canvas& canvas, Vec2 center, double half_length, double thickness, double angle,
               Color c);
 
-// r with its edges on whole pixels when the canvas draws unscaled, else r: a texture
-// drawn at its raster's own size is copied, not resampled, which is sharper and faster.
+// r with its edges on whole device pixels when the canvas's transform only moves (at any
+// pixel ratio), else r: a texture drawn at its raster's own size is copied, not
+// resampled, which is sharper and faster.
 Rect on_pixels(const Canvas& canvas, Rect r);
 
 }  // namespace tabrilo
