@@ -99,6 +99,9 @@ void Toy::ready() {
 
 void Toy::resize(Vec2 new_size) {
   size = new_size;
+  // The table is fitted to the new room afresh: what filled a tall window's height would
+  // shrink everything on a wide one.
+  world_half = {0, 0};
   if (started) layout(true);
   redraw();
 }

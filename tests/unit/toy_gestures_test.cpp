@@ -3,6 +3,7 @@
 // hovering, the clipboard import that waits for its text, recording a motion.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -244,13 +245,15 @@ TEST_F(ToyGestures, TheSelectedSeamAndItsGroupOfferTheirOperator) {
   toy->pointing(PointerPhase::cancel, MOUSE_ID, {0, 0});
   EXPECT_EQ(toy->selected_seam.size(), 0u);
   EXPECT_EQ(node_id(toy->focused_operator()), seam);
-  // The equality button is the operator panel's right third.
+  // The equality button is the operator panel's right third, widened to a finger where
+  // a third is less (a panel here is 117 px wide).
   Rect panel = toy->context.at(1), eq = toy->equality_rect();
-  EXPECT_NEAR(eq.x, panel.x + 0.67 * panel.w, 1e-9);
+  EXPECT_NEAR(eq.w, std::max(0.33 * panel.w, 44.0), 1e-9);
   EXPECT_NEAR(eq.x + eq.w, panel.x + panel.w, 1e-9);
   // A group in focus keeps the structure panel's right part for the surface button.
-  Rect structure = toy->context.at(2);
-  EXPECT_NEAR(toy->surface_rect().x, structure.x + 0.68 * structure.w, 1e-9);
+  Rect structure = toy->context.at(2), surface = toy->surface_rect();
+  EXPECT_NEAR(surface.w, std::max(0.32 * structure.w, 44.0), 1e-9);
+  EXPECT_NEAR(surface.x + surface.w, structure.x + structure.w, 1e-9);
 }
 
 TEST_F(ToyGestures, HoveringAKeyOverAnotherTabTurnsThePage) {

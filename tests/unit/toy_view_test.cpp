@@ -145,7 +145,112 @@ TEST(ToyLayout, TheTableGrowsByAtLeastThirtyPercentAndOnlyInLayout) {
   g->drawn = board_of({{0, 0}});
   g->layout();
   EXPECT_NEAR(g->world_half.x, 5.2, 1e-9);
-  EXPECT_NEAR(g->world_area().x, -5.2 + 0.14, 1e-9);
+  // The usable area is the table shown, which reaches across the room.
+  EXPECT_NEAR(g->world_area().x, -g->table_half.x + 0.14, 1e-9);
+  EXPECT_LE(g->table_half.x, 5.4);
+  EXPECT_GE(g->table_half.x, 5.2);
+}
+
+// The board reaches across the room the window leaves it, whatever its shape, at the
+// scale the needed table gives; a block in the stretched part grows nothing.
+TEST(ToyLayout, TheTableFillsItsRoomAndUsingThatRoomGrowsNothing) {
+  for (Vec2 size : {Vec2{1300, 800}, Vec2{390, 844}, Vec2{844, 390}, Vec2{768, 1024}}) {
+    SCOPED_TRACE(size.x);
+    Game g(size);
+    g.enter("sandbox");
+    Toy& v = *g;
+    double header = v.target + 14;
+    EXPECT_NEAR(v.board.x, 12, 1e-9);
+    EXPECT_NEAR(v.board.y, header, 1e-9);
+    if (v.wide) {
+      EXPECT_NEAR(v.board.x + v.board.w, v.dock.x - 8, 1e-9);
+      EXPECT_NEAR(v.board.y + v.board.h, size.y - 12, 1e-9);
+    } else {
+      EXPECT_NEAR(v.board.x + v.board.w, size.x - 12, 1e-9);
+      EXPECT_NEAR(v.board.y + v.board.h, v.dock.y - 8, 1e-9);
+    }
+    EXPECT_NEAR(v.scale_px, std::min(v.board.w / 8, v.board.h / 6.5), 1e-9);
+    // A block just inside the stretched table, beyond what the board needed.
+    Vec2 far = {v.table_half.x - 1.45, v.table_half.y - 1.45};
+    v.drawn = board_of({far, {-far.x, -far.y}});
+    v.layout();
+    EXPECT_NEAR(v.world_half.x, 4, 1e-9);
+    EXPECT_NEAR(v.world_half.y, 3.25, 1e-9);
+  }
+}
+
+// A resize fits the table to the new room afresh: a phone turned from portrait to
+// landscape does not keep the tall table that filled its height.
+TEST(ToyLayout, AResizeFitsTheTableToTheNewRoom) {
+  Game g({390, 844});
+  g.enter("addition");
+  EXPECT_GT(g->table_half.y, 4.5);
+  g->resize({844, 390});
+  EXPECT_NEAR(g->world_half.y, 3.25, 1e-9);
+  EXPECT_NEAR(g->table_half.y, 3.25, 1e-9);
+  EXPECT_GE(g->scale_px, 44);  // a block stays finger-sized on a landscape phone
+}
+
+// Below a tall window's table the dock takes what its tray needs, the tray's last row
+// ending at the dock's foot; the playground's header holds the discovery strip in a row of
+// its own when the top bar leaves its tokens too narrow.
+TEST(ToyLayout, ATallWindowLeavesNoBandAndItsHeaderHoldsTheDiscoveries) {
+  Game g({390, 844});
+  g.enter("addition");
+  Toy& v = *g;
+  EXPECT_FALSE(v.wide);
+  EXPECT_NEAR(v.slots[5].y + v.slots[5].h + 4, v.dock.y + v.dock.h, 1e-6);
+  EXPECT_NEAR(v.slots[5].w, v.slots[5].h, 1e-6);  // square cells
+  EXPECT_NEAR(v.board.y, v.target + 14 + DISCOVERY_ROW, 1e-9);
+  // Wide enough, the strip shares the top bar and the header keeps its height.
+  Game wide({1300, 800});
+  wide.enter("addition");
+  EXPECT_NEAR(wide->board.y, wide->target + 14, 1e-9);
+  // The sandbox needs more than the Part's dock: it keeps the Part's depth.
+  g.enter("sandbox");
+  EXPECT_NEAR(v.dock.h, std::min(0.56 * 844, std::max(0.34 * 844, 6 * 66.0 + 16)), 1e-9);
+}
+
+// Everything a finger presses, on the supported windows and every screen, is at least
+// 44 px either way, inside the window and at least 4 px from everything else pressable.
+TEST(ToyLayout, EveryPressableThingIsFingerSizedAndApartOnEveryWindow) {
+  const Vec2 sizes[] = {{1300, 800}, {1920, 1080}, {1024, 768}, {768, 1024},
+                        {390, 844},  {844, 390},   {360, 740},  {430, 932}};
+  const char* modes[] = {"home", "challenges", "addition", "train", "sandbox", "world"};
+  for (Vec2 size : sizes)
+    for (const char* mode : modes) {
+      SCOPED_TRACE(std::to_string(int(size.x)) + "x" + std::to_string(int(size.y)) + " " + mode);
+      Game g(size);
+      g.enter(mode);
+      RecordingCanvas canvas(size);
+      g->draw(canvas);  // the music switch is laid out as home is drawn
+      Value s = g->state();
+      std::vector<std::pair<std::string, Rect>> pressed;
+      for (const char* kind : {"buttons", "slots"})
+        for (const MapEntry& e : s.get(kind).entries()) {
+          const Value& r = e.value;
+          std::string key =
+              e.key.is_int() ? std::to_string(e.key.as_int()) : std::string(e.key.as_string());
+          pressed.push_back({std::string(kind) + ":" + key,
+                             {r.at(0).as_number(), r.at(1).as_number(), r.at(2).as_number(),
+                              r.at(3).as_number()}});
+        }
+      ASSERT_FALSE(pressed.empty());
+      for (std::size_t i = 0; i < pressed.size(); ++i) {
+        const auto& [name, r] = pressed[i];
+        EXPECT_GE(r.w, FINGER - 1e-9) << name;
+        EXPECT_GE(r.h, FINGER - 1e-9) << name;
+        EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.w <= size.x + 1e-9 &&
+                    r.y + r.h <= size.y + 1e-9)
+            << name;
+        for (std::size_t j = i + 1; j < pressed.size(); ++j) {
+          const Rect& o = pressed[j].second;
+          double apart = std::max(std::max(o.x - (r.x + r.w), r.x - (o.x + o.w)),
+                                  std::max(o.y - (r.y + r.h), r.y - (o.y + o.h)));
+          EXPECT_GE(apart, FINGER_GAP - 1e-9) << name << " and " << pressed[j].first;
+        }
+      }
+    }
 }
 
 TEST(ToyLayout, TheWorldsTableStopsGrowingAtItsCap) {
@@ -267,6 +372,44 @@ TEST(StationMap, ShortWindowsSpreadWorldsOverColumnsAndRowsWrapAfterSix) {
       EXPECT_LE(r.x + r.w, 1300);
       EXPECT_LE(r.y + r.h, 420);
     }
+}
+
+// Where the Part's spacing gives stops under a finger, the tight one gives six of
+// FINGER px a row in a phone's width; a landscape phone's map also moves its card into the
+// header to give the rows their height.
+TEST(StationMap, NarrowAndLowWindowsKeepTheStopsFingerSized) {
+  EXPECT_LT(station_map({6, 6, 5, 6, 5, 5, 8}, 360, 740, 233).stop, FINGER);
+  StationMapLayout tight = station_map({6, 6, 5, 6, 5, 5, 8}, 360, 740, 233, true);
+  EXPECT_GE(tight.stop, FINGER);
+  for (const Rect& r : tight.stops[6]) EXPECT_LE(r.x + r.w, 360 - 12 + 1e-9);
+  EXPECT_DOUBLE_EQ(tight.stops[0][1].x - tight.stops[0][0].x, tight.stop + 4);
+  Game low({844, 390});
+  low.enter("challenges");
+  EXPECT_TRUE(low->map_in_header);
+  Rect card = low->menu_button("addition");
+  EXPECT_DOUBLE_EQ(card.y, 6);
+  EXPECT_GE(card.x, low->home_rect.x + low->home_rect.w + 12);
+  // A roomy window keeps the Part's map.
+  Game roomy;
+  roomy.enter("challenges");
+  EXPECT_FALSE(roomy->map_in_header);
+  std::vector<std::int64_t> counts;
+  for (const Value& w : roomy->worlds.items()) counts.push_back(w.get("stations").size());
+  Rect at = roomy->menu_button("addition");
+  EXPECT_DOUBLE_EQ(roomy->menu_button("train").w,
+                   station_map(counts, 1300, 800, at.y + at.h + 16).stop);
+}
+
+// A window too low for the home screen's stack puts the title beside the buttons.
+TEST(ToyLayout, ALowHomeScreenStandsTitleAndButtonsSideBySide) {
+  Game low({844, 390});
+  Rect world = low->menu_button("world"), last = low->menu_button("challenges");
+  EXPECT_GT(world.x, 844 / 2.0);
+  EXPECT_LT(low->home_title.x + low->home_title.w, world.x);
+  EXPECT_LE(last.y + last.h, 390 - 12);
+  Game tall({390, 844});
+  EXPECT_DOUBLE_EQ(tall->menu_button("world").y, 844 / 2.0 + 10);
+  EXPECT_DOUBLE_EQ(tall->home_title.y, 844 / 2.0 - 2.75 * 84);
 }
 
 TEST(StationMap, NoStationAnywhereLaysOutNothing) {

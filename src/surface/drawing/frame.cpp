@@ -256,8 +256,8 @@ void operator_panel(Toy& v, Drawing& d) {
     icon_at(v, d, r, op);
     return;
   }
-  icon_at(v, d, {r.x, r.y, r.w * 0.67, r.h}, op);
   Rect eq = v.equality_rect();
+  icon_at(v, d, {r.x, r.y, eq.x - r.x, r.h}, op);
   seam(d, center_of(eq), 0.55 * std::min(eq.w, eq.h), false, "=");
 }
 
@@ -265,9 +265,10 @@ void structure_panel(Toy& v, Drawing& d) {
   Rect r = v.context[2];
   const Value& part = v.selected_part;
   bool surfaced = part.get("surface").size() > 0;
-  if (surfaced) icon_at(v, d, v.surface_rect(), part.get("surface"));
+  Rect surface = v.surface_rect();
+  if (surfaced) icon_at(v, d, surface, part.get("surface"));
   if (is_variable(part)) {
-    icon_at(v, d, surfaced ? Rect{r.x, r.y, r.w * 0.67, r.h} : r, part);
+    icon_at(v, d, surfaced ? Rect{r.x, r.y, surface.x - r.x, r.h} : r, part);
     return;
   }
   Value n = v.focused();

@@ -64,18 +64,19 @@ void speaker(Toy& v, Drawing& d) {
   }
 }
 
-void emblem(Toy& v, Drawing& d, double h) {
+// The emblem at the top of the title block `t` (see `Toy::home_title`).
+void emblem(Toy& v, Drawing& d, Rect t) {
   double W = v.size.x, H = v.size.y;
   double side = std::clamp(std::min(0.13 * W, 0.095 * H), 36.0, 82.0);
-  double top = H / 2 - 2.75 * h;
-  double left = W / 2 - side - 3;
+  double mid = t.x + t.w / 2, top = t.y;
+  double left = mid - side - 3;
   Model& m = d.model;
   Counter counter{m.next_id};
   Value a = Value::map({{"id", _next(counter)}, {"color", LEFT_BLOCK}});
   Value b = Value::map({{"id", _next(counter)}, {"color", RIGHT_BLOCK}});
   face(d, {left, top, side, side}, a);
   face(d, {left + side + 6, top, side, side}, b);
-  seam(d, {W / 2, top + side / 2}, 0.34 * side, false, "+");
+  seam(d, {mid, top + side / 2}, 0.34 * side, false, "+");
 }
 
 void menu_button_box(Toy& v, Drawing& d, std::string_view name, std::string_view text, Color fill,
@@ -124,12 +125,15 @@ void menu(Toy& v, Drawing& d) {
 }
 
 void draw_home_screen(Toy& v, Drawing& d) {
-  double H = v.size.y, h = button_height(v);
+  double h = button_height(v);
+  // The title block starts where the Part puts the emblem, H / 2 − 2.75 h, unless a low
+  // window moved it beside the buttons.
+  Rect t = v.home_title;
   speaker(v, d);
-  emblem(v, d, h);
-  centered(d.canvas, band(v, H / 2 - 1.65 * h, 0.9 * h), "Tabrilo",
+  emblem(v, d, t);
+  centered(d.canvas, {t.x, t.y + 1.1 * h, t.w, 0.9 * h}, "Tabrilo",
            std::clamp(0.65 * h, 32.0, 55.0));
-  centered(d.canvas, band(v, H / 2 - 0.78 * h, 0.56 * h), "Build. Discover. Play.",
+  centered(d.canvas, {t.x, t.y + 1.97 * h, t.w, 0.56 * h}, "Build. Discover. Play.",
            std::clamp(0.24 * h, 15.0, 20.0), TAGLINE);
   menu_button_box(v, d, "world", "World", WORLD_FILL, h);
   menu_button_box(v, d, "sandbox", "Sandbox", PAPER, h);
@@ -140,8 +144,10 @@ void draw_station_map(Toy& v, Drawing& d) {
   double h = button_height(v);
   draw_home(d.canvas, d.styles, v.home_rect);
   Rect card = v.menu_button("addition");
-  centered(d.canvas, band(v, card.y - 0.05 * h - 0.9 * h, 0.9 * h), "Challenges",
-           std::clamp(0.45 * h, 26.0, 40.0));
+  // A card moved into the header leaves no room for the title above it.
+  if (!v.map_in_header)
+    centered(d.canvas, band(v, card.y - 0.05 * h - 0.9 * h, 0.9 * h), "Challenges",
+             std::clamp(0.45 * h, 26.0, 40.0));
   addition_card(v, d, h);
   for (const Toy::WorldRow& w : v.world_rows) world_icon(v, d, w.icon, w.kind);
   // Rails under each world's stops, one per map row of six.

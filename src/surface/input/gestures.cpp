@@ -212,10 +212,7 @@ void Toy::finish_admitted(Vec2 p) {
   }
   if (anything_moving()) start_frames();
 
-  Vec2 wanted = world_extent();
-  const double ROUNDING = 1e-9;
-  bool grows = wanted.x > world_half.x + ROUNDING || wanted.y > world_half.y + ROUNDING;
-  if (grows || one_page != (screen_mode() != "sandbox" && fits_one_page()))
+  if (outgrown(world_extent()) || one_page != (screen_mode() != "sandbox" && fits_one_page()))
     layout();
   else
     refresh();

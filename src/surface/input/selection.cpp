@@ -1,5 +1,8 @@
 // selection.cpp: what the view has selected and what the dock's panels offer for it.
+#include <algorithm>
+
 #include "surface/input/gestures.h"
+#include "surface/view/layout.h"
 #include "surface/view/toy.h"
 
 namespace tabrilo {
@@ -42,17 +45,26 @@ Value Toy::focused_operator() const {
   return n.size() != 0 ? equality_operator() : Value::map();
 }
 
+namespace {
+
+// The right end of a panel, `share` of its width but never narrower than a finger (nor
+// than half the panel): on a narrow dock a third of a panel is less than one.
+Rect panel_end(Rect r, double share) {
+  double w = std::min(std::max(share * r.w, FINGER), r.w / 2);
+  return {r.x + r.w - w, r.y, w, r.h};
+}
+
+}  // namespace
+
 Rect Toy::equality_rect() const {
   if (context.size() < 2) return {};
-  Rect r = context[1];
-  return {r.x + 0.67 * r.w, r.y, 0.33 * r.w, r.h};
+  return panel_end(context[1], 0.33);
 }
 
 Rect Toy::surface_rect() const {
   if (context.size() < 3) return {};
   Rect r = context[2];
-  if (is_group(focused()) || is_variable(selected_part))
-    return {r.x + 0.68 * r.w, r.y, 0.32 * r.w, r.h};
+  if (is_group(focused()) || is_variable(selected_part)) return panel_end(r, 0.32);
   return r;
 }
 

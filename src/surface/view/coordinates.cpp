@@ -50,7 +50,7 @@ Vec2 Toy::world_extent() {
 
 Rect Toy::world_area() const {
   const double m = 0.14;
-  return {-world_half.x + m, -world_half.y + m, 2 * (world_half.x - m), 2 * (world_half.y - m)};
+  return {-table_half.x + m, -table_half.y + m, 2 * (table_half.x - m), 2 * (table_half.y - m)};
 }
 
 bool Toy::living() const { return model().folded.has(std::int64_t(0)); }

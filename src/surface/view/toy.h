@@ -40,12 +40,13 @@ namespace tabrilo {
 
 // ---- constants ---------------------------------------------------------------------
 
-inline constexpr double ARRIVAL = 0.9;    // seconds of the arrival animation
-inline constexpr double HOLD = 0.35;      // seconds a dragged key hovers on a tab to turn it
-inline constexpr double DEPARTURE = 2.0;  // seconds the completed train takes to leave
-inline constexpr double FLASH = 0.42;     // seconds of the flash after a feedback sound
-inline constexpr double STUCK = 20.0;     // seconds without a change before a waiting hint shows
-inline constexpr std::int64_t WRAP = 6;   // station stops per row on the station map
+inline constexpr double ARRIVAL = 0.9;       // seconds of the arrival animation
+inline constexpr double HOLD = 0.35;         // seconds a dragged key hovers on a tab to turn it
+inline constexpr double DEPARTURE = 2.0;     // seconds the completed train takes to leave
+inline constexpr double FLASH = 0.42;        // seconds of the flash after a feedback sound
+inline constexpr double STUCK = 20.0;        // seconds without a change before a waiting hint shows
+inline constexpr std::int64_t WRAP = 6;      // station stops per row on the station map
+inline constexpr double DISCOVERY_ROW = 44;  // pixels: the header's row for the discovery strip
 inline constexpr Vec2 NATURAL_HALF = {4, 3.25};      // half the table outside the world
 inline constexpr Vec2 WORLD_HALF = {6.6, 7.2};       // half the world's table at rest
 inline constexpr Vec2 WORLD_HALF_CAP = {9.5, 10.4};  // the world's table never grows past it
@@ -90,12 +91,14 @@ class Toy final : public View {
   Value worlds = Value::list();      // the stations file's worlds: `icon`, `stations`
   std::optional<Model> drawn;        // model override while an outcome is drawn
   Materials materials;               // the material catalog
-  Vec2 size = {1300, 800};           // the view's size, pixels (W, H)
+  Vec2 size = {1300, 800};           // the view's size, logical pixels (W, H)
   Rect board;                        // the table area on screen
   Rect dock;                         // the tray area: panels, page tabs and key slots
   double scale_px = 62;              // screen pixels per table unit
   Vec2 origin;                       // screen position of table point (0, 0)
-  Vec2 world_half = NATURAL_HALF;    // half the visible table, table units
+  Vec2 world_half = NATURAL_HALF;    // half the table the board needs, table units
+  Vec2 table_half = NATURAL_HALF;    // half the table shown: world_half widened to fill
+                                     // the room the window leaves it, table units
   double target = 62;                // the button size, pixels
   bool wide = true;                  // the dock stands right of the table (else below)
   Value geometry = Value::list();    // the board's projection: Body records (see `refresh`)
@@ -124,6 +127,8 @@ class Toy final : public View {
   std::vector<Rect> page_tabs;         // the tray's page tabs, index = page
   bool one_page = false;               // the station's keys fit on one tray page
   std::vector<Button> menu_buttons;    // menu buttons and station stops
+  Rect home_title;                     // the home screen's emblem, title and tagline
+  bool map_in_header = false;          // the station map's card stands in the header
   std::vector<WorldRow> world_rows;    // one per world of the station map
   Rect home_rect, undo_rect, redo_rect, reset_rect, next_rect;  // the top bar's buttons
   Rect speaker_rect;               // the music switch; set while home is drawn
@@ -202,6 +207,7 @@ class Toy final : public View {
   // Forgets the hint, refreshes the model's observations, recomputes `geometry`, redraws.
   void refresh();
   Vec2 world_extent();                  // the half extent the board needs
+  bool outgrown(Vec2 wanted) const;     // `wanted` reaches beyond the table shown
   Rect world_area() const;              // the usable table rectangle, table units
   Vec2 screen(Vec2 p) const;            // table units to screen pixels
   Vec2 world(Vec2 p) const;             // screen pixels to table units
@@ -295,7 +301,8 @@ class Toy final : public View {
 
  private:
   void place_station_map(double top);
-  void place_tray(Rect rest);
+  void place_tray(Rect rest, double tab_row);
+  void place_home();
 };
 
 }  // namespace tabrilo
