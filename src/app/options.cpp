@@ -62,8 +62,7 @@ std::string read_pixel_ratio(std::string_view value, GameOptions& o) {
   std::string text(value);
   char* end = nullptr;
   double r = std::strtod(text.c_str(), &end);
-  if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(r) || r < 0.25 ||
-      r > 4)
+  if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(r) || r < 0.25 || r > 4)
     return "--pixel-ratio wants a number from 0.25 to 4, such as 2";
   o.pixel_ratio = r;
   return "";
@@ -81,8 +80,7 @@ constexpr OptionRow OPTIONS[] = {
     {"--data-dir", "DIR", "where progress is kept (default: see TABRILO_DATA_DIR below)", false,
      read_data_dir},
     {"--audio", "record", "list the sound calls in the state record", true, read_audio},
-    {"--pixel-ratio", "R", "screenshots at R device pixels a logical pixel (default 1)", true,
-     read_pixel_ratio},
+    {"--pixel-ratio", "R", "screenshots at R times the size (default 1)", true, read_pixel_ratio},
     {"--help", "", "print this help and exit", false, nullptr},
     {"--version", "", "print the version and exit", false, nullptr},
 };

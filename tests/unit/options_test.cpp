@@ -19,7 +19,6 @@ TEST(CommandLine, OptionsReadOrRefusedClearly) {
     int w, h;
     const char* dir;
     bool record;
-    double ratio = 1;
   } cases[] = {
       {{}, "", false, 1300, 800, "", false},
       {{"--headless"}, "", true, 1300, 800, "", false},
@@ -32,8 +31,6 @@ TEST(CommandLine, OptionsReadOrRefusedClearly) {
        true},
       {{"--size=700x500", "--data-dir=/e"}, "", false, 700, 500, "/e", false},
       {{"--headless", "--size", "1x1"}, "", true, 1, 1, "", false},
-      {{"--headless", "--pixel-ratio", "2"}, "", true, 1300, 800, "", false, 2},
-      {{"--headless", "--pixel-ratio=1.5"}, "", true, 1300, 800, "", false, 1.5},
       {{"--headless", "--pixel-ratio", "0"}, "--pixel-ratio wants a number"},
       {{"--headless", "--pixel-ratio", "2x"}, "--pixel-ratio wants a number"},
       {{"--pixel-ratio", "2"}, "--pixel-ratio works only with --headless"},
@@ -70,8 +67,15 @@ TEST(CommandLine, OptionsReadOrRefusedClearly) {
     EXPECT_EQ(line.options.height, c.h);
     EXPECT_EQ(line.options.data_dir, c.dir);
     EXPECT_EQ(line.options.record_audio, c.record);
-    EXPECT_EQ(line.options.pixel_ratio, c.ratio);
   }
+}
+
+TEST(CommandLine, ThePixelRatioOfTheDriversScreenshots) {
+  EXPECT_EQ(parse_command_line({"--headless"}).options.pixel_ratio, 1);
+  EXPECT_EQ(parse_command_line({"--headless", "--pixel-ratio", "2"}).options.pixel_ratio, 2);
+  EXPECT_EQ(parse_command_line({"--headless", "--pixel-ratio=1.5"}).options.pixel_ratio, 1.5);
+  EXPECT_EQ(image_side(1300, 1.5), 1950);
+  EXPECT_EQ(image_side(1, 0.25), 1);
 }
 
 TEST(CommandLine, HelpAndVersionWinOverWhatFollows) {
@@ -84,8 +88,9 @@ TEST(CommandLine, HelpAndVersionWinOverWhatFollows) {
 
 TEST(CommandLine, HelpListsEveryOptionOnOneScreen) {
   std::string help = help_text();
-  for (const char* option : {"--headless", "--size WxH", "--data-dir DIR", "--audio record",
-                             "--pixel-ratio R", "--help", "--version", "TABRILO_DATA_DIR", "TABRILO_ASSETS"})
+  for (const char* option :
+       {"--headless", "--size WxH", "--data-dir DIR", "--audio record", "--pixel-ratio R", "--help",
+        "--version", "TABRILO_DATA_DIR", "TABRILO_ASSETS"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
   std::istringstream lines(help);
   std::string row;

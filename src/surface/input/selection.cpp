@@ -47,10 +47,12 @@ Value Toy::focused_operator() const {
 
 namespace {
 
-// The right end of a panel, `share` of its width but never narrower than a finger (nor
-// than half the panel): on a narrow dock a third of a panel is less than one.
+// The right end of a panel, `share` of its width but never narrower than a finger, and
+// leaving a finger's width to the rest where the panel has it: on a narrow dock a third
+// of a panel is less than one.
 Rect panel_end(Rect r, double share) {
-  double w = std::min(std::max(share * r.w, FINGER), r.w / 2);
+  double w = std::clamp(share * r.w, FINGER, std::max(FINGER, r.w - FINGER));
+  w = std::min(w, r.w);
   return {r.x + r.w - w, r.y, w, r.h};
 }
 

@@ -234,7 +234,10 @@ void Toy::layout(bool preserve_grasp) {
   // takes only what its tray needs, so no band is left under the slots.
   one_page = screen_mode() != "sandbox" && screen_mode() != "world" && fits_one_page();
   TrayGrid tallest = tallest_grid(tray_kind(*this));
-  double depth = wide ? std::min(0.44 * W, std::max(0.28 * W, 4 * (target + 4)))
+  // Beside the table the dock is wide enough, where the window allows, for each panel to
+  // hold two finger-sized buttons (an operator and the equality).
+  const double two_fingers = 3 * (2 * FINGER + 2 * FINGER_GAP);
+  double depth = wide ? std::min(0.44 * W, std::max({0.28 * W, 4 * (target + 4), two_fingers}))
                       : std::min(0.56 * H, std::max(0.34 * H, 6 * (target + 4) + 16));
   if (!wide) depth = dock_depth_for(W - 24, depth, target, tallest);
   Rect room;
