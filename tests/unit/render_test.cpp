@@ -654,6 +654,14 @@ TEST(Styles, BoxesAreRaisedOnlyWhenOpaqueBorderedAndLarge) {
   EXPECT_FALSE(styles.style({0, 0, 40, 40}, with_alpha(PAPER, 0.5), 10, EDGE).raised);
   EXPECT_FALSE(styles.style({0, 0, 40, 40}, PAPER, 10, Color{0, 0, 0, 0}).raised);
   EXPECT_FALSE(styles.style({0, 0, 10, 40}, PAPER, 3, EDGE).smooth);
+  // Whatever was drawn first, each box gets its own corners and border: the raised panel
+  // is keyed by its radius too.
+  EXPECT_EQ(styles.style({0, 0, 40, 40}, PAPER, 9, EDGE).radius, 9);
+  EXPECT_EQ(styles.style({0, 0, 40, 40}, PAPER, 14, EDGE).radius, 14);
+  EXPECT_EQ(styles.style({0, 0, 40, 40}, PAPER, 9, EDGE).radius, 9);
+  auto same = [](Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; };
+  EXPECT_TRUE(same(styles.style({0, 0, 20, 20}, PAPER, 4, EDGE).border, EDGE));
+  EXPECT_TRUE(same(styles.style({0, 0, 20, 20}, PAPER, 4, INK).border, INK));
   // A fading colour makes a new key every frame: the cache never passes its limit.
   for (int i = 0; i < 3000; ++i) styles.style({0, 0, 20, 20}, with_alpha(INK, i / 3000.0), 4, EDGE);
   EXPECT_LE(styles.size(), Styles::STYLE_LIMIT);

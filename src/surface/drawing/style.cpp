@@ -27,18 +27,28 @@ struct KeyHash {
 
 }  // namespace
 
+bool StyleKey::operator==(const StyleKey& o) const {
+  auto same = [](Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; };
+  return raised == o.raised && same(fill, o.fill) && radius == o.radius && same(border, o.border) &&
+         small == o.small;
+}
+
+std::size_t StyleKeyHash::operator()(const StyleKey& k) const {
+  KeyHash h;
+  h.add(k.raised ? 1.0 : 0.0);
+  h.add(k.fill);
+  h.add(k.radius);
+  h.add(k.border);
+  h.add(k.small ? 1.0 : 0.0);
+  return static_cast<std::size_t>(h.h);
+}
+
 const BoxStyle& Styles::style(Rect r, Color c, double radius, Color border) {
   bool raised = border.a > 0.01 && c.a >= 1 && r.w >= 30 && r.h >= 30;
   bool small = r.w < 12 || r.h < 12;
-  KeyHash key;
-  key.add(raised ? 1.0 : 0.0);
-  key.add(c);
-  if (!raised) {
-    key.add(radius);
-    key.add(border);
-    key.add(small ? 1.0 : 0.0);
-  }
-  auto found = styles_.find(key.h);
+  // A raised panel's border and size do not show: they are left out of its key.
+  StyleKey key{raised, c, radius, raised ? Color{} : border, !raised && small};
+  auto found = styles_.find(key);
   if (found != styles_.end()) return found->second;
   if (styles_.size() >= STYLE_LIMIT) styles_.clear();
   BoxStyle s;
@@ -53,7 +63,7 @@ const BoxStyle& Styles::style(Rect r, Color c, double radius, Color border) {
     s.border = border;
     s.smooth = !small;
   }
-  return styles_.emplace(key.h, s).first->second;
+  return styles_.emplace(key, s).first->second;
 }
 
 }  // namespace tabrilo

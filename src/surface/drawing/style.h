@@ -28,7 +28,21 @@ struct BoxStyle {
   bool smooth = true;   // flat boxes under 12 px either way are not smoothed
 };
 
-// Keys: [c] for a raised panel, [c, radius, border, small] for a flat box.
+// Everything that changes a box's picture: [c, radius] for a raised panel (its border is
+// not drawn), [c, radius, border, small] for a flat box. Compared whole, not by a hash.
+struct StyleKey {
+  bool raised = false;
+  Color fill;
+  double radius = 0;
+  Color border;
+  bool small = false;
+  bool operator==(const StyleKey& o) const;
+};
+
+struct StyleKeyHash {
+  std::size_t operator()(const StyleKey& k) const;
+};
+
 class Styles {
  public:
   static constexpr std::size_t STYLE_LIMIT = 512;
@@ -39,7 +53,7 @@ class Styles {
   std::size_t size() const { return styles_.size(); }
 
  private:
-  std::unordered_map<std::uint64_t, BoxStyle> styles_;
+  std::unordered_map<StyleKey, BoxStyle, StyleKeyHash> styles_;
 };
 
 }  // namespace tabrilo
