@@ -28,13 +28,14 @@ Json root(int id, const char* label, bool closed, Json bays, double tx, double t
 // 2s, and an open 1 + 2 whose bodies span 100..200 pixels across.
 Json screen() {
   Json roots = Json::array({
-      root(2, "1", true, {1}, 2.4, -1.4, {body(1, false, "1", 500, 100)}),
-      root(5, "1", true, Json::array(), 0.8, -1.38, {body(4, false, "1", 400, 100)}),
-      root(7, "2", true, Json::array(), -1.3, 0.6, {body(6, false, "2", 100, 300)}),
-      root(9, "2", true, Json::array(), 1.3, 0.6, {body(8, false, "2", 300, 300)}),
+      // Lists spelled out: a braced list of one element is that element to some compilers.
+      root(2, "1", true, Json::array({1}), 2.4, -1.4, Json::array({body(1, false, "1", 500, 100)})),
+      root(5, "1", true, Json::array(), 0.8, -1.38, Json::array({body(4, false, "1", 400, 100)})),
+      root(7, "2", true, Json::array(), -1.3, 0.6, Json::array({body(6, false, "2", 100, 300)})),
+      root(9, "2", true, Json::array(), 1.3, 0.6, Json::array({body(8, false, "2", 300, 300)})),
       root(12, "3", false, Json::array(), 0.0, 2.0,
-           {body(10, false, "1", 100, 400), body(11, true, "", 145, 415),
-            body(13, false, "2", 160, 400)}),
+           Json::array({body(10, false, "1", 100, 400), body(11, true, "", 145, 415),
+                        body(13, false, "2", 160, 400)})),
   });
   return Json{
       {"scale_px", 50.0},
