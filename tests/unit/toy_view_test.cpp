@@ -502,6 +502,55 @@ TEST(ToyMotion, ABodyRunsAlongItsPathAndBack) {
   EXPECT_DOUBLE_EQ(g->motion_offset(still).x, 0);
 }
 
+TEST(ToyMotion, APartMovesWithEveryGroupHoldingItAndIsHitWhereItStandsNow) {
+  // An open pair inside an open root, each group moving its own way: a block of the pair
+  // moves by both motions, the lone block by the root's alone, as the clock runs and
+  // until the board changes.
+  Game g;
+  g.enter("sandbox");
+  Counter c{1};
+  auto motion = [&](double dx, double dy) {
+    return Value::map({{"path", Value::list({Value::list({0.0, 0.0}), Value::list({dx, dy})})},
+                       {"period", Value(0.8)},
+                       {"epoch", Value(g.clock.wall_seconds())},
+                       {"phase", Value(0.0)}});
+  };
+  Value a = value_node(Relation::rational(1), c), b = value_node(Relation::rational(1), c);
+  Value lone = value_node(Relation::rational(1), c);
+  Value pair = chained({a, b}, c).with("motion", motion(0, 0.2));
+  Value root = chained({pair, lone}, c, {{0, 0}, {1.5, 0}}).with("motion", motion(0.4, 0));
+  Model m;
+  m.roots.push(placed_node(root, Vec2{0, 0}));
+  m.folded.set(node_id(pair), false);
+  m.next_id = c.next;
+  g->drawn = m;
+  g->refresh();
+  auto entry = [&](const Value& n) {
+    for (const Value& e : g->geometry.items())
+      if (node_id(e.get("node")) == node_id(n)) return e;
+    return Value();
+  };
+  ASSERT_TRUE(entry(a).is_map() && entry(lone).is_map());
+  const Rect a0 = g->rect(entry(a)), lone0 = g->rect(entry(lone));
+  const double s = g->scale_px;
+  for (double k : {0.5, 1.0}) {
+    g.run(0.4);
+    Rect ra = g->rect(entry(a)), rl = g->rect(entry(lone));
+    EXPECT_NEAR(ra.x - a0.x, 0.4 * k * s, 1e-6);
+    EXPECT_NEAR(ra.y - a0.y, 0.2 * k * s, 1e-6);
+    EXPECT_NEAR(rl.x - lone0.x, 0.4 * k * s, 1e-6);
+    EXPECT_NEAR(rl.y - lone0.y, 0, 1e-6);
+    EXPECT_EQ(node_id(g->hit(middle(ra)).get("node")), node_id(a));
+    EXPECT_EQ(node_id(g->hit(middle(rl)).get("node")), node_id(lone));
+  }
+  // The same board without its motions stands where it was laid out.
+  m.roots.set_at(0, placed_node(root.with("motion", Value()), Vec2{0, 0}));
+  g->drawn = m;
+  g->refresh();
+  EXPECT_NEAR(g->rect(entry(lone)).x, lone0.x, 1e-6);
+  EXPECT_NEAR(g->rect(entry(a)).y, a0.y + 0.2 * s, 1e-6);  // the pair still moves
+}
+
 TEST(ToyMotion, WorldThingsHoldStillWhileAnythingIsGrasped) {
   Game g;
   Value moving =

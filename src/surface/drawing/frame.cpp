@@ -333,6 +333,7 @@ void variable_block(Drawing& d, Rect r) {
 // ---- the frame ---------------------------------------------------------------------
 
 void draw_frame(Toy& v, Canvas& canvas) {
+  Toy::Still still(v);  // every body drawn at one instant
   v.dirty = false;
   canvas.fill_rect({0, 0, v.size.x, v.size.y}, TABLE);
   std::vector<Body> present = bodies_of(v.geometry);
@@ -344,7 +345,7 @@ void draw_frame(Toy& v, Canvas& canvas) {
   d.look.flash = v.flash;
   for (std::size_t i = 0; i < 3 && i < v.context.size(); ++i) d.look.context[i] = v.context[i];
   d.look.selected_part = v.selected_part;
-  d.animated = [&v](const Body& b) { return v.animated(body_value(b)); };
+  d.animated = [&v](const Body& b) { return v.animated(b.root, b.node); };
   d.icon_at = [&v](Drawing& dd, Rect r, const Value& n) { icon_at(v, dd, r, n); };
   d.key_icon = [&v](Drawing& dd, Rect r, const Value& n) { key_icon(v, dd, r, n); };
 

@@ -20,6 +20,7 @@ Value observed(Model& m, const Value& n) { return n.size() != 0 ? observe(m, n) 
 // ---- input sources -----------------------------------------------------------------
 
 void Toy::pointing(PointerPhase phase, int id, Vec2 p) {
+  Still still(*this);  // the event sees every body at one instant
   if (phase == PointerPhase::down) {
     if (finger != -1) return;  // one pointer owns the gesture; others wait for its end
     finger = id;

@@ -108,19 +108,18 @@ Rect Toy::rect(const Value& g) const {
 // ---- hit tests ---------------------------------------------------------------------
 
 Value Toy::hit(Vec2 p) const {
-  for (const Value& g : geometry.items()) {
-    if (!g.get("seam").as_bool()) continue;
-    Rect r = rect(g);
+  const Placed& shown = placed();
+  const std::size_t count = shown.rects.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!shown.seams[i]) continue;
+    Rect r = shown.rects[i];
     double dx = p.x - (r.x + r.w / 2), dy = p.y - (r.y + r.h / 2);
     // A round target slightly larger than the drawn token.
     double reach = r.w / 2 + 0.035 * scale_px;
-    if (dx * dx + dy * dy <= reach * reach) return g;
+    if (dx * dx + dy * dy <= reach * reach) return geometry.at(i);
   }
-  std::span<const Value> all = geometry.items();
-  for (std::size_t i = all.size(); i-- > 0;) {
-    const Value& g = all[i];
-    if (!g.get("seam").as_bool() && rect_contains(rect(g), p)) return g;
-  }
+  for (std::size_t i = count; i-- > 0;)
+    if (!shown.seams[i] && rect_contains(shown.rects[i], p)) return geometry.at(i);
   return Value::map();
 }
 

@@ -51,16 +51,50 @@ Vec2 Toy::animated(const Value& g) const {
     }
     return out;
   }
-  std::int64_t root_id = g.get("root").as_int();
-  const Value& placed = by_id(model().roots, root_id);
-  const Value& node = g.get("node");
-  if (placed.size() == 0) return motion_offset(node);
-  if (node.get("id").as_int() == root_id) return motion_offset(placed.get("node"));
-  add(out, motion_offset(node));
-  for (const Value& group : scope_path(placed, node.get("id").as_int()).items())
-    add(out, motion_offset(group.get("node")));
-  return out;
+  return animated(g.get("root").as_int(), g.get("node"));
 }
+
+Vec2 Toy::animated(std::int64_t root, const Value& node) const {
+  return offsets().of(root, node, [this](const Value& n) { return motion_offset(n); });
+}
+
+const Offsets& Toy::offsets() const {
+  const Model& m = model();
+  if (still_ > 0 && offsets_.fits(m.roots, scale_px, 0, 0, true)) return offsets_;
+  double wall = platform.clock->wall_seconds();
+  std::int64_t mono = platform.clock->monotonic_ms();
+  if (!offsets_.fits(m.roots, scale_px, wall, mono, still_ > 0))
+    offsets_.build(m.roots, scale_px, wall, mono,
+                   [this](const Value& n) { return motion_offset(n); });
+  return offsets_;
+}
+
+const Placed& Toy::placed() const {
+  Still still(*this);
+  std::uint64_t round = offsets().round();
+  bool grasped = grab.size() != 0;
+  if (placed_.round == round && placed_.geometry.same_storage(geometry) &&
+      placed_.origin.x == origin.x && placed_.origin.y == origin.y && placed_.grasped == grasped)
+    return placed_;
+  placed_.geometry = geometry;
+  placed_.origin = origin;
+  placed_.round = round;
+  placed_.grasped = grasped;
+  placed_.rects.clear();
+  placed_.seams.clear();
+  for (const Value& g : geometry.items()) {
+    placed_.rects.push_back(rect(g));
+    placed_.seams.push_back(g.get("seam").as_bool());
+  }
+  return placed_;
+}
+
+Toy::Still::Still(const Toy& view) : view_(view) {
+  view_.offsets();  // taken at this instant, then kept
+  ++view_.still_;
+}
+
+Toy::Still::~Still() { --view_.still_; }
 
 bool Toy::anything_moving() const {
   for (const Value& r : model().roots.items())

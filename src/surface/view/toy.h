@@ -33,6 +33,7 @@
 #include "surface/view/material.h"
 #include "surface/view/palette.h"
 #include "surface/view/pictures.h"
+#include "surface/view/shown.h"
 #include "surface/view/view.h"
 #include "value/value.h"
 
@@ -262,6 +263,25 @@ class Toy final : public View {
 
   Vec2 motion_offset(const Value& n) const;  // pixels
   Vec2 animated(const Value& g) const;       // pixels
+  // The offset of a body showing `node` in root `root` (pixels), read from the offsets
+  // kept for the board (shown.h) and built again only when the roots, the scale or, with
+  // a motion on the board, the clocks changed.
+  Vec2 animated(std::int64_t root, const Value& node) const;
+  // The screen rectangles of `geometry`'s entries, motion included (`rect` of each),
+  // kept while the projection, the layout, the offsets and the grasp stay as they were.
+  const Placed& placed() const;
+  // While one lives the clocks count as standing still for the kept offsets, so that a
+  // frame or an event sees every body at one instant and never walks the roots twice.
+  class Still {
+   public:
+    explicit Still(const Toy& view);
+    ~Still();
+    Still(const Still&) = delete;
+    Still& operator=(const Still&) = delete;
+
+   private:
+    const Toy& view_;
+  };
   bool anything_moving() const;
   static bool moving_in(const Value& n) { return Session::moving_in(n); }
   // Switches the per-frame update on; it switches itself off when nothing animates.
@@ -300,9 +320,14 @@ class Toy final : public View {
   void redraw() { dirty = true; }
 
  private:
+  const Offsets& offsets() const;
   void place_station_map(double top);
   void place_tray(Rect rest, double tab_row);
   void place_home();
+
+  mutable Offsets offsets_;  // the board's motion offsets, one entry per node
+  mutable Placed placed_;    // the rectangles of `geometry`, one per entry
+  mutable int still_ = 0;    // how many `Still` live
 };
 
 }  // namespace tabrilo
