@@ -183,6 +183,32 @@ TEST_F(ToyGestures, ADropWhereNothingAppliesIsRefusedButATapNeverIs) {
   EXPECT_LT(toy->refused.x, 0);
 }
 
+// A tap on the flag that makes no challenge of the board says so, as a refused drop does;
+// one that makes a challenge shows no mark.
+TEST_F(ToyGestures, TheFlagRefusesABoardThatMakesNoChallenge) {
+  enter("sandbox");
+  tap(at_tab(1));
+  Vec2 flag = at_slot(FLAG);
+  tap(flag);
+  EXPECT_DOUBLE_EQ(toy->refused.x, flag.x);
+  EXPECT_DOUBLE_EQ(toy->refused.y, flag.y);
+  EXPECT_TRUE(played(TONE_CLIPS[REFUSE_TONE]));
+  EXPECT_FALSE(toy->keys().get(FIRST_RETAINED).has("challenge"));
+
+  tap(at_tab(0));
+  drag(at_slot(2), toy->screen({-2, 0}));
+  drag(at_slot(3), toy->screen({2, 1.5}));
+  ASSERT_EQ(roots(), 2u);
+  tap(at_tab(1));
+  drag(at_slot(FLAG), at_root(node_id(toy->session->model.roots.at(1).get("node"))));
+  ASSERT_TRUE(toy->session->model.roots.at(1).get("node").get("goal").as_bool());
+  audio.take_events();
+  tap(at_slot(FLAG));
+  EXPECT_LT(toy->refused.x, 0);
+  EXPECT_FALSE(played(TONE_CLIPS[REFUSE_TONE]));
+  EXPECT_TRUE(toy->keys().get(FIRST_RETAINED).has("challenge"));
+}
+
 TEST_F(ToyGestures, TappingTheEmptyTableClearsTheSelection) {
   enter("addition");
   toy->pointing(PointerPhase::down, MOUSE_ID, at_root(2));

@@ -192,6 +192,9 @@ void Toy::finish_admitted(Vec2 p) {
   const bool moved_grasp = grab.get("moving").as_bool();
   const bool carried =
       moved_grasp && (grab.has("entry") || grab.has("definition") || grab.has("delete_tool"));
+  // The one tap that can be refused: the flag, when the board makes no challenge.
+  const bool flag_tap =
+      !moved_grasp && screen_mode() == "sandbox" && grab.get("definition").has("flag");
   std::optional<Recording> record;
   if (moved_grasp && recording() && rec_path.size() >= 2) {
     SlotRange range = recording_slots(screen_mode(), living());
@@ -206,7 +209,7 @@ void Toy::finish_admitted(Vec2 p) {
 
   if (out.get("changed").as_bool()) moved();
   std::string_view op = out.get("plan").get("op").as_string();
-  if (carried && (op.empty() || op == "access") && !out.get("changed").as_bool()) {
+  if ((carried || flag_tap) && (op.empty() || op == "access") && !out.get("changed").as_bool()) {
     refused = p;
     feedback(REFUSE_TONE);
   }
