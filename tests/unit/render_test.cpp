@@ -127,7 +127,8 @@ TEST(Faces, TheLabelRisesOnlyOverAPictureOrBarThatIsDrawn) {
     bool raised;  // the label above the middle, something drawn under it
   } cases[] = {
       {"12 at 120 px", twelve, 120, true},
-      {"12 at 30 px, its cells under 6 px", twelve, 30, false},
+      {"12 at 30 px, its rows as bars", twelve, 30, true},
+      {"12 at 12 px, nothing fits under its label", twelve, 12, false},
       {"1/3 at 30 px, its bar", value_node(Relation::rational(1, 3), c), 30, true},
       {"a 7/2 value, its label alone", value_node(Relation::rational(7, 2), c), 120, false},
   };
@@ -211,6 +212,117 @@ TEST(Faces, VariablesHaveTheirOwnHueAndAMarker) {
   ASSERT_EQ(text.size(), 2u);
   EXPECT_EQ(text[0].text, "?");
   EXPECT_EQ(text[1].text, "?");
+}
+
+// The rounded boxes drawn inside the lower area of a face at (0, 0) of this side: the
+// picture's cells or bars.
+std::vector<DrawCall> picture_boxes(const RecordingCanvas& canvas, double side) {
+  Rect area{0.1 * side, 0.55 * side, 0.8 * side, 0.38 * side};
+  std::vector<DrawCall> out;
+  for (const DrawCall& f : canvas.calls_of("fill_rounded"))
+    if (inside(area, f.rect)) out.push_back(f);
+  return out;
+}
+
+TEST(Faces, PicturesTooFineForCellsShowTheirRowsAsBarsThenTheirCount) {
+  Counter c{1};
+  Value nine_by_eight = beside(number(9, c), TIMES, number(8, c), c);
+  Value twelve_by_twelve = beside(number(12, c), TIMES, number(12, c), c);
+  {
+    // Cells of about 3 px at 65 px a block: each copy of 9 as one bar, eight alike.
+    Scene s;
+    face(s.d, {0, 0, 65, 65}, nine_by_eight);
+    std::vector<DrawCall> bars = picture_boxes(s.canvas, 65);
+    ASSERT_EQ(bars.size(), 8u);
+    for (const DrawCall& b : bars) {
+      EXPECT_NEAR(b.rect.w, bars[0].rect.w, 1e-9);
+      EXPECT_GT(b.rect.w, 5 * b.rect.h);
+      EXPECT_GT(b.rect.y, bars[0].rect.y - 1e-9);
+    }
+    EXPECT_GT(bars[1].rect.y, bars[0].rect.y + bars[0].rect.h);  // apart, one under the other
+    EXPECT_LT(s.canvas.calls_of("draw_text")[0].points[0].y, 65 / 2.0);  // the label raised
+  }
+  {
+    // Twelve rows in 17 px are too close even for bars: a cell and the count.
+    Scene s;
+    face(s.d, {0, 0, 45, 45}, twelve_by_twelve);
+    std::vector<DrawCall> text = s.canvas.calls_of("draw_text");
+    ASSERT_EQ(text.size(), 2u);
+    EXPECT_EQ(text[0].text, "144");
+    EXPECT_EQ(text[1].text, "\u00d7144");
+    EXPECT_GT(text[1].points[0].y, 45 / 2.0);
+    EXPECT_EQ(picture_boxes(s.canvas, 45).size(), 1u);
+  }
+  {
+    // At 120 px the same product's cells are large enough to be drawn one by one.
+    Scene s;
+    face(s.d, {0, 0, 120, 120}, nine_by_eight);
+    EXPECT_EQ(picture_boxes(s.canvas, 120).size(), 72u);
+  }
+}
+
+TEST(Faces, APaintedOrTintedGroupsPictureIsInItsPaint) {
+  Scene s;
+  Value red = Value::list(
+      {Relation::to_value({1, 1}), Relation::to_value({0, 1}), Relation::to_value({0, 1})});
+  Value red_three = painted(number(3, s.c), Value::map({{"id", 0}, {"rgb", red}}));
+  Value sum = beside(red_three, PLUS, number(2, s.c), s.c);
+  Value half_red = Value::list(
+      {Relation::to_value({1, 2}), Relation::to_value({0, 1}), Relation::to_value({0, 1})});
+  Value tinted_three = number(3, s.c).with("tint", half_red);
+  s.put(red_three, {-3, 0}, true);
+  s.put(sum, {0, 0}, true);
+  s.put(tinted_three, {3, 0}, true);
+  s.project();
+  Color teal = darken(VALUE_COLOR, SHADE);
+  auto cell_colors = [&](const Value& n) {
+    s.canvas.clear();
+    face(s.d, {0, 0, 120, 120}, n);
+    std::vector<Color> out;
+    for (const DrawCall& b : picture_boxes(s.canvas, 120)) out.push_back(b.color);
+    return out;
+  };
+  std::vector<Color> cells = cell_colors(red_three);
+  ASSERT_EQ(cells.size(), 3u);
+  for (Color col : cells) EXPECT_TRUE(same(col, darken(Color{1, 0, 0, 1}, SHADE)));
+  // Inside a sum the painted part keeps its paint and the rest its own colour.
+  cells = cell_colors(sum);
+  ASSERT_EQ(cells.size(), 5u);
+  EXPECT_EQ(std::count_if(cells.begin(), cells.end(),
+                          [](Color col) {
+                            return same(col, darken(Color{1, 0, 0, 1}, SHADE));
+                          }),
+            3);
+  EXPECT_EQ(std::count_if(cells.begin(), cells.end(), [&](Color col) { return same(col, teal); }),
+            2);
+  cells = cell_colors(tinted_three);
+  ASSERT_EQ(cells.size(), 3u);
+  EXPECT_TRUE(same(cells[0], darken(tinted(VALUE_COLOR, tinted_three), SHADE)));
+  // The picture the melody plays keeps the units' own colours.
+  const Value& heard = s.layouts.construction_layout(red_three, observe(s.m, red_three));
+  EXPECT_TRUE(same(heard.get("cells").at(0).get("color").as_color(), VALUE_COLOR));
+}
+
+TEST(Faces, ZeroShowsItsEmptyBarHoweverItWasMade) {
+  Counter c{1};
+  struct Case {
+    const char* what;
+    Value n;
+  } cases[] = {
+      {"1 − 1", beside(block(c), MINUS, block(c), c)},
+      {"2 − 2", beside(number(2, c), MINUS, number(2, c), c)},
+      {"the value 0", number(0, c)},
+  };
+  for (const Case& k : cases) {
+    Scene s;
+    s.put(k.n, {}, true);
+    s.project();
+    face(s.d, {0, 0, 120, 120}, k.n);
+    EXPECT_EQ(s.canvas.calls_of("draw_text")[0].text, "0") << k.what;
+    EXPECT_EQ(of_color(s.canvas, "fill_rounded", BAR_GROUND).size(), 1u) << k.what;
+    // The tile's lip and the empty bar: no cells.
+    EXPECT_EQ(s.canvas.count("fill_rounded"), 2u) << k.what;
+  }
 }
 
 TEST(Faces, AMixedSumIsDrawnInItsBlendNotInTheAverageOfItsChannels) {

@@ -80,8 +80,9 @@ inline Vec2 screen(const Drawing& d, Vec2 p) {
 // ---- faces -------------------------------------------------------------------------
 
 // One body in `r`: a picture material, or a tile (or surface shape) with its label, the
-// construction's picture for a folded group or a fraction bar for a small ratio, and the
-// marker of a variable. `x` is the body's table x (turns wheels).
+// construction's picture for a folded group (in the colours its paints and tints show)
+// or a fraction bar for a small ratio or zero, and the marker of a variable. `x` is the
+// body's table x (turns wheels).
 void face(Drawing& d, Rect r, const Value& n, double x = 0, bool pictured = true);
 
 // ---- seams -------------------------------------------------------------------------
@@ -120,8 +121,10 @@ void draw_boundaries(Drawing& d, const Value& n, const std::vector<Body>& entrie
 
 // ---- pictures ----------------------------------------------------------------------
 
-// A construction picture (pictures.h) centred in `area`; false, drawing nothing, for
-// fewer than 2 cells or cells under 6 px.
+// A construction picture (pictures.h) centred in `area`: its cells; when they would be
+// under 4 px its rows as bars; when the rows would lie closer than 2.5 px a cell and the
+// count of cells. False, drawing nothing, for fewer than 2 cells or when not even the
+// count can be read.
 bool draw_array(Drawing& d, Rect area, const Value& layout, Color edge);
 
 // ---- previews ----------------------------------------------------------------------

@@ -304,12 +304,73 @@ Value laid_out(const Value& whole, const Value& value) {
   return Value::map({{"cells", Value::list(std::move(out))}, {"span", span}});
 }
 
-const Value& Layouts::construction_layout(const Value& whole, const Value& value) {
+namespace {
+
+bool painted_rgb(const Value& n) { return n.has("surface") && rgb_color(n.get("surface")).a > 0; }
+
+// The colour of every unit of `n` that a paint or tint around it changes, by unit id.
+// `chain` holds the groups from the whole down to `n`'s holder.
+void shown_units(const Value& n, std::vector<const Value*>& chain, bool changed,
+                 std::map<std::int64_t, Color>& out) {
+  changed = changed || (is_group(n) && (n.has("tint") || painted_rgb(n)));
+  if (!is_group(n)) {
+    if (!changed || !is_unit_block(n) || is_material(n)) return;
+    // A painted group is painted over as a whole: the outermost paint decides, with its
+    // node's tint, and the tints of the groups outside it add to it, innermost first.
+    std::size_t outside = chain.size();
+    for (std::size_t i = 0; i < chain.size(); ++i)
+      if (painted_rgb(*chain[i])) {
+        outside = i;
+        break;
+      }
+    Color c = outside < chain.size()
+                  ? tinted(rgb_color(chain[outside]->get("surface")), *chain[outside])
+                  : material_pigment(n);
+    for (std::size_t i = outside; i-- > 0;) c = tinted(c, *chain[i]);
+    out[node_id(n)] = c;
+    return;
+  }
+  chain.push_back(&n);
+  for (const Value& p : n.get("parts").items()) shown_units(p.get("node"), chain, changed, out);
+  chain.pop_back();
+}
+
+}  // namespace
+
+Value shown_cells(const Value& whole, const Value& layout) {
+  if (!layout.has("cells")) return layout;
+  std::map<std::int64_t, Color> colors;
+  std::vector<const Value*> chain;
+  shown_units(whole, chain, false, colors);
+  if (colors.empty()) return layout;
+  Value cells = Value::list();
+  for (const Value& c : layout.get("cells").items()) {
+    auto found = colors.find(c.get("by").at(0).as_int());
+    bool own = c.has("asset") || c.get("remainder").as_bool() || found == colors.end();
+    cells.push(own ? c : c.with("color", found->second));
+  }
+  return layout.with("cells", cells);
+}
+
+Layouts::Entry& Layouts::entry(const Value& whole, const Value& value) {
   std::uint64_t key = content_hash(whole) * 0x9e3779b97f4a7c15ull ^ content_hash(value);
   auto found = layouts_.find(key);
   if (found != layouts_.end()) return found->second;
   if (layouts_.size() > LAYOUT_LIMIT) layouts_.clear();
-  return layouts_.emplace(key, laid_out(whole, value)).first->second;
+  return layouts_.emplace(key, Entry{laid_out(whole, value)}).first->second;
+}
+
+const Value& Layouts::construction_layout(const Value& whole, const Value& value) {
+  return entry(whole, value).layout;
+}
+
+const Value& Layouts::shown_layout(const Value& whole, const Value& value) {
+  Entry& e = entry(whole, value);
+  if (!e.has_shown) {
+    e.shown = shown_cells(whole, e.layout);
+    e.has_shown = true;
+  }
+  return e.shown;
 }
 
 }  // namespace tabrilo

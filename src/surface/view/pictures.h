@@ -9,6 +9,10 @@
 // "left"), optional `remainder`, `shade`, and for material copies `asset` and
 // `quantity`}. The faces draw it (render.h, `draw_array`) and the melody plays it.
 //
+// A face shows the layout in the colours its units are drawn in on that face
+// (`shown_cells`): a unit inside a painted or tinted group takes that paint and tint, which
+// the melody, playing the unit's own pigment, does not hear.
+//
 // Sections: constants · cells · layouts · the cache.
 #pragma once
 
@@ -40,6 +44,11 @@ Value units_at(const Value& n, std::int64_t id);
 
 // The picture of `whole` whose observed value is `value`, computed.
 Value laid_out(const Value& whole, const Value& value);
+// The layout with each unit's cell in the colour the face of `whole` shows it in: the
+// paint of the outermost painted group holding the unit (with that group's tint), else
+// the unit's own pigment; then the tints of the groups around that, innermost first.
+// The layout itself when no group in `whole` is painted or tinted.
+Value shown_cells(const Value& whole, const Value& layout);
 
 // ---- the cache ---------------------------------------------------------------------
 
@@ -51,10 +60,18 @@ class Layouts {
 
   // The layout of the pair, from the cache or computed with `laid_out`.
   const Value& construction_layout(const Value& whole, const Value& value);
+  // The same layout as its face shows it (`shown_cells`), kept beside it.
+  const Value& shown_layout(const Value& whole, const Value& value);
   std::size_t size() const { return layouts_.size(); }
 
  private:
-  std::unordered_map<std::uint64_t, Value> layouts_;
+  struct Entry {
+    Value layout;  // construction_layout
+    Value shown;   // shown_cells of it, once asked for
+    bool has_shown = false;
+  };
+  Entry& entry(const Value& whole, const Value& value);
+  std::unordered_map<std::uint64_t, Entry> layouts_;
 };
 
 }  // namespace tabrilo
