@@ -2,8 +2,8 @@
 """Assembles the web page's site folder from the game's build and the page's own files.
 
 The build is named by a hash of every file's content. It is written into the page (its
-files are asked for with ?v=BUILD) and into the service worker, with each file's SHA-256
-so that the worker caches a build whole or not at all. The loader is written into the page
+files are asked for with ?v=BUILD) and into the service worker, with the SHA-256 of each
+file the page uses, so that the worker caches a build whole or not at all. The loader is written into the page
 itself, and each file that compresses gets a gzip copy (.gz) and, when Debian's brotli is
 given, a brotli one (.br) beside it, for the server to send as they stand.
 
@@ -92,7 +92,10 @@ def stamp(files, worker):
     html = html.replace(PLACEHOLDER, json.dumps({'id': build, 'sizes': sizes}, sort_keys=True))
     done = dict(files)
     done['index.html'] = html.encode()
-    listed = {name: sha256(data) for name, data in sorted(done.items())}
+    # The worker keeps what the page uses; the install icons the page does not show, the
+    # browser fetches itself when it installs the page (a tenth of the first visit spared).
+    listed = {name: sha256(data) for name, data in sorted(done.items())
+              if not (name.startswith('icons/') and name not in html)}
     done['sw.js'] = worker.replace(PLACEHOLDER.encode(),
                                    json.dumps({'id': build, 'files': listed}).encode())
     return build, done

@@ -1,4 +1,4 @@
-// The page's service worker. It keeps every file of one build of the game in a cache named
+// The page's service worker. It keeps every file one build of the page uses in a cache named
 // after that build's content hash and answers from it first, so the game starts and plays
 // offline once it has been opened. A new build comes in the background, through the
 // browser's update check, into a cache of its own, and only whole: each file is checked

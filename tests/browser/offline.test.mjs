@@ -98,7 +98,7 @@ test('opened once, the game reloads offline with its progress and saves a join p
   const { keys, entries } = await cached(page);
   assert.deepEqual(keys, [`tabrilo-${build}`]);
   for (const name of ['index.html', 'tabrilo.js', 'tabrilo.wasm', 'tabrilo.data', 'host.js',
-    'manifest.webmanifest', 'icons/tabrilo-512.png']) {
+    'manifest.webmanifest', 'icons/tabrilo-192.png']) {
     assert.ok(entries[0].includes(name), `${name} is cached`);
   }
 

@@ -66,7 +66,12 @@ class MakeSiteTest(unittest.TestCase):
                                          for name in make_site.GAME_FILES})
         served = sorted(str(p.relative_to(out)) for p in out.rglob('*')
                         if p.is_file() and p.suffix not in ('.gz', '.br') and p.name != 'sw.js')
-        self.assertEqual(sorted(worker['files']), served)
+        # Every file but the install icons the page itself does not show.
+        shown = [name for name in served
+                 if not name.startswith('icons/') or f'href="{name}"' in html]
+        self.assertIn('icons/tabrilo-192.png', shown)
+        self.assertIn('icons/tabrilo-512.png', served)
+        self.assertEqual(sorted(worker['files']), shown)
         for name, digest in worker['files'].items():
             self.assertEqual(hashlib.sha256((out / name).read_bytes()).hexdigest(), digest, name)
 
