@@ -26,6 +26,10 @@ bool same(Color a, Color b, double tol = 1e-6) {
          std::abs(a.a - b.a) < tol;
 }
 
+bool within_rect(Rect r, Vec2 p) {
+  return p.x >= r.x && p.x <= r.x + r.w && p.y >= r.y && p.y <= r.y + r.h;
+}
+
 bool inside(Rect outer, Rect r) {
   return r.x >= outer.x - 1e-9 && r.y >= outer.y - 1e-9 && r.x + r.w <= outer.x + outer.w + 1e-9 &&
          r.y + r.h <= outer.y + outer.h + 1e-9;
@@ -194,24 +198,52 @@ TEST(Faces, SmallRatiosShowAFractionBar) {
   }
 }
 
-TEST(Faces, VariablesHaveTheirOwnHueAndAMarker) {
+TEST(Faces, VariablesHaveTheirOwnHueAndAMarkerThatStandsOutFromAnyFace) {
   EXPECT_NEAR(hue_of(variable_color(1)), 0.72, 1e-9);
   EXPECT_NEAR(hue_of(variable_color(2)), 0.857, 1e-9);
   EXPECT_NEAR(hue_of(variable_color(4)), 0.131, 1e-9);
-  Scene s;
-  face(s.d, {0, 0, 100, 100}, Value::map({{"id", 5}, {"variable", 2}}));
-  std::vector<DrawCall> marks = of_color(s.canvas, "fill_rounded", variable_color(2));
-  ASSERT_EQ(marks.size(), 1u);
-  EXPECT_NEAR(marks[0].rect.x, 5, 1e-9);
-  EXPECT_NEAR(marks[0].rect.w, 28, 1e-9);
-  // The face takes the variable's colour too, a little lightened, under the block texture.
-  std::vector<DrawCall> tex = s.canvas.calls_of("draw_texture");
-  ASSERT_EQ(tex.size(), 1u);
-  EXPECT_TRUE(same(tex[0].color, lighten(variable_color(2), 0.06)));
-  std::vector<DrawCall> text = s.canvas.calls_of("draw_text");
-  ASSERT_EQ(text.size(), 2u);
-  EXPECT_EQ(text[0].text, "?");
-  EXPECT_EQ(text[1].text, "?");
+  {
+    Scene s;
+    face(s.d, {0, 0, 100, 100}, Value::map({{"id", 5}, {"variable", 2}}));
+    // The face takes the variable's colour, a little lightened, under the block texture.
+    std::vector<DrawCall> tex = s.canvas.calls_of("draw_texture");
+    ASSERT_EQ(tex.size(), 1u);
+    EXPECT_TRUE(same(tex[0].color, lighten(variable_color(2), 0.06)));
+    std::vector<DrawCall> text = s.canvas.calls_of("draw_text");
+    ASSERT_EQ(text.size(), 2u);
+    EXPECT_EQ(text[0].text, "?");
+    EXPECT_EQ(text[1].text, "?");
+  }
+  // Unpainted variables of several numbers and variables painted light, dark and bright:
+  // the marker keeps the variable's hue and stands 3:1 apart from the face under it.
+  auto paint = [](int r, int g, int b) {
+    return Value::map(
+        {{"id", 0},
+         {"rgb", Value::list({Relation::to_value({r, 255}), Relation::to_value({g, 255}),
+                              Relation::to_value({b, 255})})}});
+  };
+  std::vector<Value> variables;
+  for (int k = 1; k <= 6; ++k) variables.push_back(Value::map({{"id", 10 + k}, {"variable", k}}));
+  for (Value p : {paint(255, 255, 255), paint(0, 0, 0), paint(255, 220, 40), paint(128, 128, 128),
+                  paint(40, 60, 200)})
+    variables.push_back(painted(Value::map({{"id", 30}, {"variable", 1}}), p));
+  for (const Value& v : variables) {
+    Scene s;
+    face(s.d, {0, 0, 100, 100}, v);
+    std::vector<DrawCall> tex = s.canvas.calls_of("draw_texture");
+    ASSERT_EQ(tex.size(), 1u);
+    const DrawCall* mark = nullptr;
+    for (const DrawCall& f : s.canvas.calls_of("fill_rounded"))
+      if (std::abs(f.rect.x - 5) < 1e-9 && std::abs(f.rect.w - 28) < 1e-9) mark = &f;
+    ASSERT_NE(mark, nullptr);
+    std::string what =
+        std::to_string(v.get("variable").as_int()) + (v.has("surface") ? " painted" : "");
+    EXPECT_GE(contrast(mark->color, tex[0].color), 3) << what;
+    if (luminance(variable_color(1)) > 0.05 && !v.has("surface")) {
+      EXPECT_NEAR(hue_of(mark->color), hue_of(variable_color(v.get("variable").as_int())), 1e-6)
+          << what;
+    }
+  }
 }
 
 // The rounded boxes drawn inside the lower area of a face at (0, 0) of this side: the
@@ -487,10 +519,27 @@ TEST(Seams, GlyphsAndTheirInk) {
   EXPECT_EQ(s.canvas.count("fill_polygon"), 1u);
   EXPECT_EQ(of_color(s.canvas, "fill_disc", INK).size(), 2u);
   s.canvas.clear();
+  // "^" is drawn as the others are, from strokes of the plus sign's weight, centred on
+  // the seam and as wide as the plus sign.
+  seam(s.d, {50, 50}, 40, false, "+");
+  std::vector<DrawCall> plus = s.canvas.calls_of("fill_polygon");
+  s.canvas.clear();
   seam(s.d, {50, 50}, 40, false, "^");
-  std::vector<DrawCall> text = s.canvas.calls_of("draw_text");
-  ASSERT_EQ(text.size(), 1u);
-  EXPECT_DOUBLE_EQ(text[0].width, 0.52 * 40);
+  EXPECT_EQ(s.canvas.count("draw_text"), 0u);
+  std::vector<DrawCall> chevron = s.canvas.calls_of("draw_polyline");
+  ASSERT_EQ(chevron.size(), 1u);
+  ASSERT_EQ(chevron[0].points.size(), 3u);
+  double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
+  for (Vec2 p : chevron[0].points)
+    x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+  EXPECT_NEAR((x0 + x1) / 2, 50, 1e-9);
+  EXPECT_NEAR((y0 + y1) / 2, 50, 1e-9);
+  EXPECT_LT(chevron[0].points[1].y, y1);  // the point at the top
+  double plus_x0 = 1e9, plus_x1 = -1e9;
+  for (Vec2 p : plus[0].points) plus_x0 = std::min(plus_x0, p.x), plus_x1 = std::max(plus_x1, p.x);
+  EXPECT_NEAR(x1 - x0, plus_x1 - plus_x0, 1e-9);
+  EXPECT_NEAR(chevron[0].width, 0.22 * 20, 1e-9);
+  EXPECT_TRUE(same(chevron[0].color, INK));
   // A dark painted seam takes white ink.
   s.canvas.clear();
   Value dark = Value::map(
@@ -518,34 +567,47 @@ TEST(Brackets, PlatesWhereTheOrderOfOperationsNeedsThem) {
       {"5 − (3 + 1)", MINUS, PLUS, false, 1},
       {"2 + (3 + 4) kept apart", PLUS, PLUS, false, 0},
   };
-  for (const Case& k : cases) {
-    Scene s;
-    Value inner = beside(number(3, s.c), k.inner, number(4, s.c), s.c);
-    Value outer = k.inner_first ? beside(inner, k.outer, number(5, s.c), s.c)
-                                : beside(number(2, s.c), k.outer, inner, s.c);
-    std::int64_t root = s.put(outer);
-    s.open(inner);
-    s.project();
-    std::vector<Body> mine = s.bodies_of(root);
-    std::vector<std::vector<Body>> g = groupings(outer, mine);
-    EXPECT_EQ(g.size(), k.plates) << k.name;
-    if (!g.empty()) {
-      EXPECT_EQ(g[0].size(), 3u) << k.name;
-    }
-    draw_boundaries(s.d, outer, mine);
-    EXPECT_EQ(of_color(s.canvas, "stroke_rounded", with_alpha(FRAME_LINE, 0.7)).size(), 1u);
-    // A plate is the raised panel in the plate colour, under the frame's bodies, inside
-    // the frame line, which is drawn over it.
-    Rect frame = scope_frame(s.d, mine);
-    std::size_t plates = 0;
-    for (const DrawCall& f : s.canvas.calls_of("fill_rounded"))
-      if (same(f.color, PLATE)) {
-        ++plates;
-        EXPECT_TRUE(inside(frame, f.rect)) << k.name;
+  for (const Case& k : cases)
+    for (double scale : {120.0, 60.0, 30.0}) {
+      Scene s;
+      s.d.look.scale_px = scale;
+      Value inner = beside(number(3, s.c), k.inner, number(4, s.c), s.c);
+      Value outer = k.inner_first ? beside(inner, k.outer, number(5, s.c), s.c)
+                                  : beside(number(2, s.c), k.outer, inner, s.c);
+      std::int64_t root = s.put(outer);
+      s.open(inner);
+      s.project();
+      std::vector<Body> mine = s.bodies_of(root);
+      std::vector<std::vector<Body>> g = groupings(outer, mine);
+      EXPECT_EQ(g.size(), k.plates) << k.name;
+      if (!g.empty()) {
+        EXPECT_EQ(g[0].size(), 3u) << k.name;
       }
-    EXPECT_EQ(plates, k.plates) << k.name;
-    EXPECT_EQ(s.canvas.calls().back().op, "stroke_rounded") << k.name;
-  }
+      draw_boundaries(s.d, outer, mine);
+      std::vector<DrawCall> lines =
+          of_color(s.canvas, "stroke_rounded", with_alpha(FRAME_LINE, 0.7));
+      ASSERT_EQ(lines.size(), 1u);
+      // A plate is the raised panel in the plate colour, under the frame's bodies, inside
+      // the frame line, which is drawn over it; at every scale it reaches at least 8 px
+      // past the bodies it holds, and the frame holds the bodies 5 px off at least.
+      Rect frame = lines[0].rect;
+      EXPECT_TRUE(inside(frame, scope_frame(s.d, mine))) << k.name;
+      std::size_t plates = 0;
+      const std::vector<DrawCall>& calls = s.canvas.calls();
+      for (std::size_t i = 1; i < calls.size(); ++i)
+        if (calls[i].op == "fill_rounded" && same(calls[i].color, PLATE)) {
+          ++plates;
+          Rect plate = calls[i - 1].rect;  // the raised panel's lip spans the whole plate
+          EXPECT_TRUE(inside(frame, plate)) << k.name;
+          Rect held = grown(scope_frame(s.d, g[0]), -5);  // the bodies' own rectangles
+          EXPECT_TRUE(inside(plate, grown(held, 8 - 1e-9))) << k.name << " at " << scale;
+          // Below, the plate shows 8 px past the lip of the blocks' faces.
+          EXPECT_GE(plate.y + plate.h, held.y + held.h + LIP * scale + 8 - 1e-9)
+              << k.name << " at " << scale;
+        }
+      EXPECT_EQ(plates, k.plates) << k.name;
+      EXPECT_EQ(s.canvas.calls().back().op, "stroke_rounded") << k.name;
+    }
 }
 
 TEST(Brackets, FrameIsTheUnionOfTheBodiesGrownByFive) {
@@ -617,7 +679,7 @@ TEST(Ribbons, ARingOfMoreThanThreeIsClosed) {
   EXPECT_EQ(p.size(), 4u * 8 + 1);
 }
 
-TEST(Locks, ABarBetweenTouchingBlocks) {
+TEST(Locks, APadlockBetweenTouchingBlocks) {
   Scene s;
   // An L: a, b to its right, c under b joined to a's chain; b and c touch.
   Value a = block(s.c), b = block(s.c), c = block(s.c);
@@ -632,14 +694,27 @@ TEST(Locks, ABarBetweenTouchingBlocks) {
   std::int64_t root = s.put(group);
   s.project();
   draw_locks(s.d, group, s.bodies_of(root));
-  std::vector<DrawCall> bars = of_color(s.canvas, "fill_polygon", INK);
-  ASSERT_EQ(bars.size(), 1u);
+  // One padlock: an ink body with a light keyhole, under an ink shackle, the whole lock
+  // centred midway between the two blocks.
+  std::vector<DrawCall> body = of_color(s.canvas, "fill_rounded", INK);
+  std::vector<DrawCall> shackle = of_color(s.canvas, "draw_arc", INK);
+  std::vector<DrawCall> hole = of_color(s.canvas, "fill_disc", PAPER);
+  ASSERT_EQ(body.size(), 1u);
+  ASSERT_EQ(shackle.size(), 1u);
+  ASSERT_EQ(hole.size(), 1u);
   Vec2 p = center_of(screen_rect(s.d, *s.body(right)));
   Vec2 q = center_of(screen_rect(s.d, *s.body(below_a)));
-  Vec2 mid{0, 0};
-  for (Vec2 v : bars[0].points) mid = {mid.x + v.x / 4, mid.y + v.y / 4};
-  EXPECT_NEAR(mid.x, (p.x + q.x) / 2, 1e-6);
-  EXPECT_NEAR(mid.y, (p.y + q.y) / 2, 1e-6);
+  Vec2 mid{(p.x + q.x) / 2, (p.y + q.y) / 2};
+  Rect lock = body[0].rect, arc = shackle[0].rect;
+  double top = arc.y - shackle[0].width / 2, bottom = lock.y + lock.h;
+  EXPECT_NEAR((top + bottom) / 2, mid.y, 1e-6);
+  EXPECT_NEAR(lock.x + lock.w / 2, mid.x, 1e-6);
+  EXPECT_NEAR(arc.x + arc.w / 2, mid.x, 1e-6);
+  EXPECT_LT(arc.y + arc.h / 2, lock.y + 1e-9);  // the shackle stands on the body
+  EXPECT_GT(lock.w, arc.w);
+  EXPECT_TRUE(within_rect(lock, center_of(hole[0].rect)));
+  // Large enough to read at 120 px a unit: a body two tenths of a unit wide.
+  EXPECT_NEAR(lock.w, 0.2 * 120, 1e-9);
 }
 
 // ---- previews ----------------------------------------------------------------------

@@ -67,6 +67,20 @@ std::vector<std::vector<Body>> groupings(const Value& n, const std::vector<Body>
 
 namespace {
 
+Rect spanning(Rect a, Rect b) {
+  double x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+  double x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// The least plate around a grouping: PLATE_LEAST px past its bodies, and below them past
+// the lip under each block's face too.
+Rect plate_room(const Drawing& d, const std::vector<Body>& g) {
+  Rect r = grown(scope_frame(d, g), PLATE_LEAST - 5);
+  r.h += LIP * d.look.scale_px;
+  return r;
+}
+
 Rect clipped(Rect r, Rect to) {
   double x0 = std::max(r.x, to.x), y0 = std::max(r.y, to.y);
   double x1 = std::min(r.x + r.w, to.x + to.w), y1 = std::min(r.y + r.h, to.y + to.h);
@@ -75,14 +89,22 @@ Rect clipped(Rect r, Rect to) {
 
 }  // namespace
 
+Rect group_frame(const Drawing& d, const Value& n, const std::vector<Body>& entries) {
+  Rect frame = scope_frame(d, entries);
+  if (!is_group(n) || frame.w <= 0) return frame;
+  for (const std::vector<Body>& g : groupings(n, entries))
+    frame = spanning(frame, grown(plate_room(d, g), 1));
+  return frame;
+}
+
 void draw_boundaries(Drawing& d, const Value& n, const std::vector<Body>& entries) {
   if (!is_group(n)) return;
-  Rect frame = scope_frame(d, entries);
+  Rect frame = group_frame(d, n, entries);
   double unit = d.look.scale_px;
   // The plates stay inside the frame and the line goes on top, so that a plate at the
-  // group's edge never breaks the frame's outline.
+  // group's edge never breaks the frame's outline; the frame makes room for the plate.
   for (const std::vector<Body>& g : groupings(n, entries)) {
-    Rect plate = grown(scope_frame(d, g), 0.1 * unit);
+    Rect plate = spanning(grown(scope_frame(d, g), 0.1 * unit), plate_room(d, g));
     if (frame.w > 0) plate = clipped(plate, grown(frame, -1));
     box(d.canvas, d.styles, plate, PLATE, 0.2 * unit, PLATE_BORDER);
   }

@@ -29,12 +29,16 @@ void fraction_bar(Drawing& d, Rect r, Rational q) {
     }
 }
 
-// The variable's marker: a box in its colour with "?" in the top left corner.
-void variable_marker(Drawing& d, Rect r, std::int64_t number) {
+// The variable's marker: a box in its colour with "?" in the top left corner, shaded to
+// stand out from the face it lies on by at least MARKER_CONTRAST.
+constexpr double MARKER_CONTRAST = 3;
+
+void variable_marker(Drawing& d, Rect r, std::int64_t number, Color face) {
   Rect mark{r.x + 0.05 * r.w, r.y + 0.04 * r.h, 0.28 * r.w, 0.28 * r.h};
-  Color c = variable_color(number);
+  Color c = standing_out(variable_color(number), face, MARKER_CONTRAST);
   box(d.canvas, d.styles, mark, c, 4);
-  centered(d.canvas, mark, "?", std::max(6.0, 0.16 * r.w), ink_on(c));
+  Color ink = contrast(WHITE, c) > contrast(INK, c) ? WHITE : INK;
+  centered(d.canvas, mark, "?", std::max(6.0, 0.16 * r.w), ink);
 }
 
 // How a construction picture fits an area: its cells when they are at least CELL_LEAST
@@ -164,15 +168,18 @@ void face(Drawing& d, Rect r, const Value& n, double x, bool pictured) {
   Color edge = darken(fill, 0.26);
   std::string_view shape = n.get("surface").get("shape").as_string();
   Rational q = measure(m, n);
-  if (shape == "rect" || shape == "ellipse" || shape == "polygon")
+  Color drawn = fill;
+  if (shape == "rect" || shape == "ellipse" || shape == "polygon") {
     shape_outline(c, r, shape, q, fill, edge);
-  else
-    tile(c, r, shown.has("rgb") ? fill : lighten(fill, 0.06), edge);
+  } else {
+    drawn = shown.has("rgb") ? fill : lighten(fill, 0.06);
+    tile(c, r, drawn, edge);
+  }
 
   if (is_material(value)) return;
   double fs = std::max(8.0, 0.35 * r.w);
   bool ratio = !q.empty() && (q.d != 1 || q.n <= 0);
-  if (is_variable(n)) variable_marker(d, r, n.get("variable").as_int());
+  if (is_variable(n)) variable_marker(d, r, n.get("variable").as_int(), drawn);
 
   // The label leaves room below only for a picture or bar that is drawn there: a small
   // face whose picture would be too fine keeps its label in the middle.

@@ -21,7 +21,7 @@ void box(Canvas& canvas, Styles& styles, Rect r, Color c, double radius, Color b
 }
 
 void tile(Canvas& canvas, Rect r, Color c, Color edge) {
-  canvas.fill_rounded({r.x, r.y + 0.07 * r.w, r.w, r.h}, std::max(2.0, 0.15 * r.w), edge);
+  canvas.fill_rounded({r.x, r.y + LIP * r.w, r.w, r.h}, std::max(2.0, 0.15 * r.w), edge);
   canvas.draw_texture(BLOCK_TEXTURE, on_pixels(canvas, r), c);
 }
 

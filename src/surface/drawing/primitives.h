@@ -26,7 +26,9 @@ inline constexpr std::string_view TRACK_TEXTURE = "materials/track.png";
 // border in `border` (none when transparent).
 void box(Canvas& canvas, Styles& styles, Rect r, Color c, double radius = 10,
          Color border = Color{0, 0, 0, 0});
-// A unit block face: a box in `edge` shifted down by 0.07 of the width, under the block
+// How far below a block's face its lip shows, as a share of the face's width.
+inline constexpr double LIP = 0.07;
+// A unit block face: a box in `edge` shifted down by LIP of the width, under the block
 // texture stretched over `r` and tinted with `c`.
 void tile(Canvas& canvas, Rect r, Color c, Color edge);
 inline void tile(Canvas& canvas, Rect r, Color c) { tile(canvas, r, c, darken(c, 0.26)); }

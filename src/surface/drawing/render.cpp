@@ -194,9 +194,22 @@ void draw_locks(Drawing& d, const Value& n, const std::vector<Body>& entries) {
     }
     if (!ga || !gb) continue;
     Vec2 p = center_of(screen_rect(d, *ga)), q = center_of(screen_rect(d, *gb));
-    Vec2 mid{(p.x + q.x) / 2, (p.y + q.y) / 2};
-    fill_bar(d.canvas, mid, 0.055 * unit, 0.09 * unit, std::atan2(q.y - p.y, q.x - p.x), INK);
+    padlock(d.canvas, {(p.x + q.x) / 2, (p.y + q.y) / 2}, unit);
   }
+}
+
+void padlock(Canvas& canvas, Vec2 at, double unit) {
+  double w = 0.2 * unit, h = 0.15 * unit;          // the body
+  double ring = 0.055 * unit, leg = 0.025 * unit;  // the shackle's radius and legs
+  double stroke = std::max(1.5, 0.032 * unit);
+  double tall = h + leg + ring + stroke / 2;
+  double top = at.y - tall / 2 + ring + stroke / 2 + leg;  // the body's top edge
+  Vec2 hinge{at.x, top - leg};
+  canvas.draw_arc(hinge, ring, PI, 2 * PI, INK, stroke);
+  canvas.draw_line({at.x - ring, hinge.y}, {at.x - ring, top + 1}, INK, stroke);
+  canvas.draw_line({at.x + ring, hinge.y}, {at.x + ring, top + 1}, INK, stroke);
+  canvas.fill_rounded({at.x - w / 2, top, w, h}, std::max(1.0, 0.2 * h), INK);
+  canvas.fill_disc({at.x, top + 0.45 * h}, std::max(0.8, 0.14 * h), PAPER);
 }
 
 }  // namespace tabrilo

@@ -106,8 +106,12 @@ void render(Drawing& d, const std::vector<Body>& entries, bool live = false, Vec
 void draw_ribbon(Drawing& d, const Value& whole, const Points& at, double unit);
 // An open slot: a faint amber box with a dashed outline.
 void open_slot(Drawing& d, Rect r);
-// The lock bars of root `n` between touching blocks that both have bodies among entries.
+// The locks of root `n` between touching blocks that both have bodies among entries: a
+// padlock midway between the two.
 void draw_locks(Drawing& d, const Value& n, const std::vector<Body>& entries);
+// A padlock in ink centred on `at`, sized by `unit` (pixels per table unit): a rounded
+// body with a keyhole under a shackle.
+void padlock(Canvas& canvas, Vec2 at, double unit);
 
 // ---- frames and brackets -----------------------------------------------------------
 
@@ -116,6 +120,11 @@ Rect scope_frame(const Drawing& d, const std::vector<Body>& entries);
 // The entry lists that need a bracket plate: inner sub-expressions whose seams bind less
 // tightly than a seam outside them (or as tightly, outside being a reversed law).
 std::vector<std::vector<Body>> groupings(const Value& n, const std::vector<Body>& entries);
+// The least width of a bracket plate around its bodies, pixels.
+inline constexpr double PLATE_LEAST = 8;
+// The frame line of an open group: `scope_frame`, grown where a bracket plate needs room
+// for PLATE_LEAST px inside it.
+Rect group_frame(const Drawing& d, const Value& n, const std::vector<Body>& entries);
 // An open group's frame line and its bracket plates (drawn before the group's faces).
 void draw_boundaries(Drawing& d, const Value& n, const std::vector<Body>& entries);
 

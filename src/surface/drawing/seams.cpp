@@ -10,7 +10,8 @@ namespace {
 
 constexpr double PI = std::numbers::pi;
 
-// The operator's glyph: bars and dots for the four laws and "=", text for the others.
+// The operator's glyph: bars and dots for the four laws and "=", a chevron for "^", text
+// for the others.
 void glyph(Canvas& c, Vec2 m, double r, std::string_view token, Color ink) {
   auto thick = [](double t) { return std::max(1.0, t); };
   if (token == "−" || token == "÷") {
@@ -31,6 +32,13 @@ void glyph(Canvas& c, Vec2 m, double r, std::string_view token, Color ink) {
     double turn = token == "×" ? PI / 4 : 0;
     fill_bar(c, m, 0.44 * r, thick(0.22 * r), turn, ink);
     fill_bar(c, m, 0.44 * r, thick(0.22 * r), turn + PI / 2, ink);
+    return;
+  }
+  if (token == "^") {
+    // A chevron of the plus sign's stroke and width, centred as the other glyphs are.
+    const Vec2 arms[] = {
+        {m.x - 0.44 * r, m.y + 0.26 * r}, {m.x, m.y - 0.26 * r}, {m.x + 0.44 * r, m.y + 0.26 * r}};
+    c.draw_polyline(arms, ink, thick(0.22 * r));
     return;
   }
   centered(c, {m.x - r, m.y - r, 2 * r, 2 * r}, token, std::max(6.0, 1.04 * r), ink);
