@@ -1,12 +1,18 @@
 // A commit on a sandbox with a full undo history while eight modes are remembered: the
-// consume, the history entry, the goals and the save that writes the whole progress file.
+// consume, the history entry, the goals and the save. In memory, and on real files in a
+// temporary directory (with every flush a real fsync) at 30 and 120 roots, counting the
+// bytes each commit writes; and the start-up of a session over a crowded progress file.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
+#include "crowded.h"
 #include "platform/headless/fake_clock.h"
 #include "platform/headless/memory_storage.h"
+#include "platform/native/native_storage.h"
 #include "session/construction_session.h"
 #include "session/history.h"
 #include "value/serialize.h"
@@ -23,34 +29,7 @@ const char* STATIONS = R"({"worlds": [{"icon": "join", "stations": [
 ]}]})";
 const char* WORLD = R"({"palette": {"e": "#ffffff", "r": "#ff0000"}, "things": []})";
 
-constexpr int ROOTS = 16;  // constructions on each board
-
-// A board of ROOTS values from 1 to 9, in rows, each shown closed.
-Model busy_board() {
-  Model m;
-  Counter c{1};
-  for (int i = 0; i < ROOTS; ++i) {
-    Value n = value_node(Relation::rational(1 + i % 9), c);
-    if (is_group(n)) m.folded.set(node_id(n), true);
-    m.roots.push(placed_node(n, Vec2{-6.0 + 3.0 * (i % 5), 1.0 + 2.5 * (i / 5)}));
-  }
-  m.next_id = c.next;
-  refresh_observations(m);
-  return m;
-}
-
-// Fills the current mode with a busy board and a full history of it, and saves.
-void fill(Session& s) {
-  s.model = busy_board();
-  Value past = Value::list();
-  for (std::size_t i = 0; i < HISTORY_LIMIT; ++i) {
-    Model m = s.model;
-    m.next_id += static_cast<std::int64_t>(i);
-    past.push(Value::bytes(serialize(construction_state(m, s.merged_keys()))));
-  }
-  s.past = past;
-  s.save();
-}
+constexpr int ROOTS = 16;  // constructions on each board of the in-memory commit
 
 Value view_of(Session& s, Vec2 start) {
   Value geometry = Value::list();
@@ -76,7 +55,7 @@ void BM_SandboxCommitWithSave(benchmark::State& state) {
   Session& s = *start.session;
   for (const char* mode : {"world", "addition", "s1", "s2", "s3", "s4", "s5", "sandbox"}) {
     s.enter(mode);
-    fill(s);
+    fill(s, ROOTS);
   }
 
   // Each commit moves the first construction, a single block, up and back down.
@@ -106,6 +85,131 @@ void BM_SandboxCommitWithSave(benchmark::State& state) {
   state.counters["past"] = static_cast<double>(s.past.size());
 }
 BENCHMARK(BM_SandboxCommitWithSave)->Unit(benchmark::kMillisecond);
+
+// A storage that counts the bytes it is asked to write.
+class CountingStorage final : public Storage {
+ public:
+  explicit CountingStorage(Storage& inner) : inner_(inner) {}
+  bool exists(std::string_view name) const override { return inner_.exists(name); }
+  std::optional<std::string> read(std::string_view name) const override {
+    return inner_.read(name);
+  }
+  bool write(std::string_view name, std::string_view bytes) override {
+    written += bytes.size();
+    return inner_.write(name, bytes);
+  }
+  bool flush(std::string_view name) override { return inner_.flush(name); }
+  Renamed rename(std::string_view from, std::string_view to) override {
+    return inner_.rename(from, to);
+  }
+  bool sync() override { return inner_.sync(); }
+  bool remove(std::string_view name) override { return inner_.remove(name); }
+  std::vector<std::string> names() const override { return inner_.names(); }
+  bool persist() override { return inner_.persist(); }
+  std::string path_of(std::string_view name) const override { return inner_.path_of(name); }
+  std::size_t written = 0;
+
+ private:
+  Storage& inner_;
+};
+
+const std::vector<std::string> OTHERS = {"world", "addition", "s1", "s2", "s3", "s4", "s5"};
+
+// Commits on the crowded sandbox over real files (second argument 1) or in memory (0,
+// which leaves what the disk costs out): the time of each commit with its save (median
+// and fastest, in milliseconds) and the bytes it asked the disk to write.
+void BM_CommitWithSaveOnDisk(benchmark::State& state) {
+  DiskDir dir;
+  NativeStorage native(dir.path);
+  MemoryStorage memory;
+  CountingStorage disk(state.range(1) ? static_cast<Storage&>(native) : memory);
+  FakeClock clock;
+  SessionSetup setup;
+  setup.storage = &disk;
+  setup.clock = &clock;
+  SessionStart start = start_session(STATIONS, WORLD, setup);
+  if (!start.ok()) {
+    state.SkipWithError(start.error.c_str());
+    return;
+  }
+  Session& s = *start.session;
+  crowd(s, OTHERS, static_cast<int>(state.range(0)));
+
+  const std::int64_t id = node_id(s.model.roots.at(0).get("node"));
+  double shift = -2.0;
+  std::vector<double> times;
+  const std::size_t written_before = disk.written;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const Value root = s.model.root(id);
+    Value body;
+    for (const Body& b : project_scene(s.model.roots, s.model.folded))
+      if (b.root == id && body.is_empty()) body = body_value(b);
+    Vec2 from = body.get("center").as_vec2();
+    Value grab = Value::map({{"entry", body}, {"pos", root.get("pos")}});
+    s.prepare(grab, view_of(s, from), -1, Value::map(), Vec2{from.x, from.y + shift}, true, false);
+    shift = -shift;
+    state.ResumeTiming();
+
+    auto t0 = std::chrono::steady_clock::now();
+    Value outcome = s.commit();
+    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                        .count());
+    if (!outcome.get("changed").as_bool() || s.save_failed) {
+      state.SkipWithError("the drag did not change the board, or the save failed");
+      break;
+    }
+  }
+  state.counters["median_ms"] = median(times);
+  state.counters["min_ms"] = times.empty() ? 0 : *std::min_element(times.begin(), times.end());
+  state.counters["bytes_per_commit"] =
+      times.empty() ? 0 : double(disk.written - written_before) / double(times.size());
+  state.counters["state_bytes"] = double(serialize(s.construction_state()).size());
+  std::size_t files = dir.bytes();
+  for (const auto& [name, bytes] : memory.files()) files += bytes.size();
+  state.counters["files_bytes"] = double(files);
+}
+BENCHMARK(BM_CommitWithSaveOnDisk)
+    ->Args({30, 1})
+    ->Args({120, 1})
+    ->Args({120, 0})
+    ->Unit(benchmark::kMillisecond);
+
+// Start-up over a crowded progress file on disk (the sandbox of `roots` constructions,
+// every mode with a full history): reading, checking and adopting it, entering its mode
+// and the save that finds nothing to write.
+void BM_StartUpCrowded(benchmark::State& state) {
+  DiskDir dir;
+  NativeStorage disk(dir.path);
+  FakeClock clock;
+  SessionSetup setup;
+  setup.storage = &disk;
+  setup.clock = &clock;
+  {
+    SessionStart start = start_session(STATIONS, WORLD, setup);
+    if (!start.ok()) {
+      state.SkipWithError(start.error.c_str());
+      return;
+    }
+    crowd(*start.session, OTHERS, static_cast<int>(state.range(0)));
+  }
+  std::vector<double> times;
+  std::size_t roots = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    SessionStart again = start_session(STATIONS, WORLD, setup);
+    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                        .count());
+    roots = again.ok() ? again.session->model.roots.size() : 0;
+    state.PauseTiming();
+    again.session.reset();
+    state.ResumeTiming();
+  }
+  state.counters["median_ms"] = median(times);
+  state.counters["files_bytes"] = double(dir.bytes());
+  state.counters["roots"] = double(roots);
+}
+BENCHMARK(BM_StartUpCrowded)->Arg(200)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tabrilo
