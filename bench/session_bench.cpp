@@ -98,6 +98,10 @@ class CountingStorage final : public Storage {
     written += bytes.size();
     return inner_.write(name, bytes);
   }
+  bool append(std::string_view name, std::string_view bytes) override {
+    written += bytes.size();
+    return inner_.append(name, bytes);
+  }
   bool flush(std::string_view name) override { return inner_.flush(name); }
   Renamed rename(std::string_view from, std::string_view to) override {
     return inner_.rename(from, to);
@@ -153,8 +157,8 @@ void BM_CommitWithSaveOnDisk(benchmark::State& state) {
 
     auto t0 = std::chrono::steady_clock::now();
     Value outcome = s.commit();
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
-                        .count());
+    times.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     if (!outcome.get("changed").as_bool() || s.save_failed) {
       state.SkipWithError("the drag did not change the board, or the save failed");
       break;
@@ -198,8 +202,8 @@ void BM_StartUpCrowded(benchmark::State& state) {
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
     SessionStart again = start_session(STATIONS, WORLD, setup);
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
-                        .count());
+    times.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     roots = again.ok() ? again.session->model.roots.size() : 0;
     state.PauseTiming();
     again.session.reset();

@@ -3,7 +3,8 @@
 // Files are named by a plain file name inside the directory ("kalvenor-v2.save"); a name
 // with a path separator, "." or ".." is refused. The session serializes its values itself
 // and saves through a temporary file: write, flush, rename over the old file, which
-// also makes the directory entry durable. Every answer says what is on the disk, so a
+// also makes the directory entry durable; what changed since goes in a journal beside
+// it, by appends that a flush makes durable. Every answer says what is on the disk, so a
 // rename that happened is reported as one even when making it durable failed. In the
 // browser `persist` then copies the directory to the browser's persistent store;
 // elsewhere it does nothing.
@@ -35,6 +36,9 @@ class Storage {
   // Creates or truncates the file and writes the bytes; false on any failure, which may
   // leave part of the bytes behind.
   virtual bool write(std::string_view name, std::string_view bytes) = 0;
+  // Adds the bytes at the end of the file, creating it when missing; false on any
+  // failure, which may leave part of the bytes behind.
+  virtual bool append(std::string_view name, std::string_view bytes) = 0;
   // Forces the file's bytes to the disk (fsync); false on failure.
   virtual bool flush(std::string_view name) = 0;
   // Renames `from` over `to` (replacing it) and makes the rename durable.

@@ -62,9 +62,15 @@ std::uint64_t scalar_hash(const Value& v) {
   Buffer b;
   b.byte(static_cast<unsigned char>(v.kind()));
   switch (v.kind()) {
-    case Kind::boolean: b.byte(v.as_bool() ? 1 : 0); break;
-    case Kind::integer: b.u64(static_cast<std::uint64_t>(v.as_int())); break;
-    case Kind::real: b.real(v.as_real()); break;
+    case Kind::boolean:
+      b.byte(v.as_bool() ? 1 : 0);
+      break;
+    case Kind::integer:
+      b.u64(static_cast<std::uint64_t>(v.as_int()));
+      break;
+    case Kind::real:
+      b.real(v.as_real());
+      break;
     case Kind::color: {
       Color c = v.as_color();
       for (double d : {c.r, c.g, c.b, c.a}) b.real(d);
@@ -80,7 +86,8 @@ std::uint64_t scalar_hash(const Value& v) {
       for (double d : {r.x, r.y, r.w, r.h}) b.real(d);
       break;
     }
-    default: break;
+    default:
+      break;
   }
   return nonzero(XXH3_64bits(b.bytes, b.size));
 }
@@ -131,5 +138,7 @@ std::uint64_t content_hash(const Value& v) {
   heap->hash.store(h, std::memory_order_relaxed);
   return h;
 }
+
+std::uint64_t bytes_hash(std::string_view bytes) { return XXH3_64bits(bytes.data(), bytes.size()); }
 
 }  // namespace tabrilo

@@ -32,6 +32,16 @@ class FlakyStorage final : public Storage {
     files[std::string(name)] = std::string(bytes);
     return !fail_close;
   }
+  bool append(std::string_view name, std::string_view bytes) override {
+    ops.push_back("append " + std::string(name));
+    if (read_only || locked.count(std::string(name)) || !plain_file_name(name)) return false;
+    if (full_disk) {
+      files[std::string(name)] += std::string(bytes.substr(0, bytes.size() / 2));
+      return false;
+    }
+    files[std::string(name)] += bytes;
+    return !fail_close;
+  }
   bool flush(std::string_view name) override {
     ops.push_back("flush " + std::string(name));
     return !fail_flush && exists(name);

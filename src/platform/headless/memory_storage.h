@@ -24,6 +24,11 @@ class MemoryStorage final : public Storage {
     files_[std::string(name)] = std::string(bytes);
     return true;
   }
+  bool append(std::string_view name, std::string_view bytes) override {
+    if (fail_writes_ || !plain_file_name(name)) return false;
+    files_[std::string(name)] += bytes;
+    return true;
+  }
   bool flush(std::string_view name) override { return exists(name); }
   Renamed rename(std::string_view from, std::string_view to) override {
     auto it = files_.find(std::string(from));

@@ -66,6 +66,26 @@ bool NativeStorage::write(std::string_view name, std::string_view bytes) {
   return ok && !fails(DiskStep::flush);
 }
 
+bool NativeStorage::append(std::string_view name, std::string_view bytes) {
+  if (!plain_file_name(name)) return false;
+  int fd = ::open(path_of(name).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  const bool full = fails(DiskStep::write);
+  const std::size_t size = full ? bytes.size() / 2 : bytes.size();
+  bool ok = !full;
+  for (std::size_t done = 0; done < size;) {
+    ssize_t n = ::write(fd, bytes.data() + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = false;
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  ok = ::close(fd) == 0 && ok;
+  return ok && !fails(DiskStep::flush);
+}
+
 bool NativeStorage::flush(std::string_view name) {
   if (!plain_file_name(name) || fails(DiskStep::fsync)) return false;
   return fsync_path(path_of(name), O_RDONLY);

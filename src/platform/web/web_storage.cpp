@@ -46,6 +46,20 @@ bool WebStorage::write(std::string_view name, std::string_view bytes) {
   return tabrilo_web_storage_store(path_of(name).c_str(), nullptr) != 0;
 }
 
+// The whole file goes to the store again: the session gives every journal entry a file
+// of its own in the browser, so that nothing long is appended to.
+bool WebStorage::append(std::string_view name, std::string_view bytes) {
+  if (!plain_file_name(name)) return false;
+  {
+    std::ofstream out(path_of(name), std::ios::binary | std::ios::app);
+    if (!out) return false;
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    if (!out) return false;
+  }
+  return tabrilo_web_storage_store(path_of(name).c_str(), nullptr) != 0;
+}
+
 // The in-memory file is complete once written; durability comes from `persist`.
 bool WebStorage::flush(std::string_view name) { return exists(name); }
 
