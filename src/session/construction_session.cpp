@@ -41,6 +41,8 @@ Session::Session(const Content& content, const SessionSetup& setup)
   save();
 }
 
+Session::~Session() { settle(book_, outlet()); }
+
 SessionStart start_session(std::string_view stations_text, std::string_view world_text,
                            const SessionSetup& setup) {
   LoadedContent loaded = read_content(stations_text, world_text);
@@ -138,9 +140,11 @@ Value Session::commit(const std::optional<Recording>& record) {
     open_collection(plan.get("slot").as_int(-1));
   }
 
-  const std::string now = serialize(construction_state());
+  Value state = construction_state();
+  std::string now = serialize(state);
   outcome.set("changed", now != before);
   tabrilo::record_change(past, future, before, now);
+  known(std::move(state), std::move(now));
   update_goal();
 
   if (plan.has("retain") && mode == "addition") {
@@ -165,6 +169,7 @@ bool Session::step(bool back) {
   if (!state) return false;
   model = std::move(state->model);
   keys = std::move(state->keys);
+  known(construction_state(), std::string(state->entry.as_bytes()));
   refresh_observations(model);
   update_goal();
   save();
@@ -199,7 +204,15 @@ void Session::clear_rule() {
 }
 
 void Session::record_change(std::string before) {
-  tabrilo::record_change(past, future, std::move(before), serialize(construction_state()));
+  Value state = construction_state();
+  std::string now = serialize(state);
+  tabrilo::record_change(past, future, std::move(before), now);
+  known(std::move(state), std::move(now));
+}
+
+void Session::known(Value state, std::string bytes) {
+  known_state_ = std::move(state);
+  known_bytes_ = std::move(bytes);
 }
 
 // ---- the progress file -------------------------------------------------------------
@@ -236,8 +249,10 @@ void Session::save() {
   const Value& custom = stations.get("custom");
   Value record = progress_record(Progress{mode, &sessions, solved, earned, granted, music_on,
                                           custom.is_map() ? custom : Value::map()});
-  SaveOutlet out{setup_.storage, setup_.file, setup_.host, setup_.browser, setup_.warn};
-  tabrilo::save(record, current_standing(), playable(), book_, out);
+  KnownState state;
+  if (playable() && known_state_.is_map() && known_state_ == construction_state())
+    state = KnownState{mode, known_bytes_};
+  tabrilo::save(record, current_standing(), playable(), book_, outlet(), state);
   note_seal();
   save_failed = book_.save_failed;
   progress_damaged = book_.damaged.found;
@@ -251,6 +266,10 @@ Session::Watched Session::watched() const {
 
 void Session::note_seal() {
   sealed_ = book_.seal ? std::optional<Watched>(watched()) : std::nullopt;
+}
+
+SaveOutlet Session::outlet() const {
+  return SaveOutlet{setup_.storage, setup_.file, setup_.host, setup_.browser, setup_.warn};
 }
 
 void Session::guard() {

@@ -11,6 +11,15 @@
 // The session is handed its Storage, Clock, log and (in the browser) Host; it never sees
 // a backend. `start_session` reads the data files first and refuses a broken one.
 //
+// Saving writes what a change changed, not the whole progress: the progress file stays
+// one whole record, and a journal beside it takes an entry per save (save.h, journal.h).
+// A journal rather than a file per mode and per history entry under an index: a commit
+// changes one state and one history step, which one appended, checksummed entry and one
+// flush cover, where separate files would need an index replaced (a rename and two
+// syncs) on every save and entry files collected when the history lets them go; and the
+// file keeps the one format every build reads. In the browser, whose store copies whole
+// files, each entry is a small file of its own.
+//
 // Sections: modes and constants · set-up · Session (fields, operations, queries, the
 // goals and the machine, modes) · start-up.
 #pragma once
@@ -59,6 +68,8 @@ class Session {
   // Start-up: takes the stations of `content`, loads, checks and adopts the progress
   // file (entering its stored mode when known), and saves at once.
   Session(const Content& content, const SessionSetup& setup);
+  // Folds the journal into a fresh progress file (save.h, `settle`).
+  ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
@@ -194,12 +205,19 @@ class Session {
   Watched watched() const;
   // Takes `watched` after the standing was sealed from the fields as they are.
   void note_seal();
+  // Where saves go.
+  SaveOutlet outlet() const;
   // Records a change from the serialized state `before` in the history.
   void record_change(std::string before);
   void start_station();
   void start_world();
 
+  // Remembers the bytes of a construction state just serialized, for the save after it.
+  void known(Value state, std::string bytes);
+
   SessionSetup setup_;
+  Value known_state_;                   // a construction state of the current mode...
+  std::string known_bytes_;             // ...and its serialized bytes
   Value world_palette_ = Value::map();  // letter -> colour, from the world file
   Value world_things_ = Value::list();  // the world's things, for the living world
   SaveBook book_;

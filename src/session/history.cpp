@@ -48,7 +48,7 @@ Model model_of(const Value& record) {
 std::optional<Restored> restored(std::string_view entry) {
   Decoded d = deserialize(entry);
   if (!d.ok() || !holds_board(d.value)) return std::nullopt;
-  return Restored{model_of(d.value), d.value.get("keys")};
+  return Restored{model_of(d.value), d.value.get("keys"), Value::bytes(entry)};
 }
 
 Value sound_history(const Value& entries) {
@@ -85,6 +85,7 @@ std::optional<Restored> step(Value& past, Value& future, bool back, std::string_
   if (source.size() == 0) return std::nullopt;
   std::optional<Restored> state = restored(source.at(source.size() - 1).as_bytes());
   if (!state) return std::nullopt;
+  state->entry = source.at(source.size() - 1);
   source.erase_at(source.size() - 1);
   other.push(Value::bytes(now));
   return state;

@@ -40,6 +40,7 @@ Model model_of(const Value& record);
 struct Restored {
   Model model;  // fresh, with the state's roots, folded map and next id
   Value keys;   // the merged tray of the state
+  Value entry;  // the history entry it came from: the state's bytes
 };
 
 // The state stored in a history entry, or nothing when its bytes do not hold one.

@@ -88,7 +88,17 @@ Value load(const Storage& storage, std::string_view name, SaveBook& book) {
   Value data;
   std::string fault = fault_of(bytes, data);
   if (fault.empty()) {
-    book.written = serialize(data);
+    JournalRead j = read_journal(storage, name, *bytes);
+    if (!j.entries.empty()) {
+      Value later = replayed(data, j.entries);
+      // Entries are ours and checksummed; one that spoils the record is not taken.
+      if (usable_progress(later))
+        data = std::move(later);
+      else
+        j.journal.open = false;
+    }
+    book.written = data;
+    book.journal = j.journal;
     return data;
   }
   book.damaged = Damaged{true, true, bytes && bytes->empty(), false, std::move(fault), ""};
@@ -250,38 +260,34 @@ bool keep_damaged(Storage& storage, const SaveOutlet& out, Damaged& damaged) {
   return true;
 }
 
-}  // namespace
-
-void save(const Value& record, std::string standing, bool playable, SaveBook& book,
-          const SaveOutlet& out) {
-  // The record of a long history runs to megabytes: encode into a buffer that already
-  // has the room, rather than growing a fresh one on every save.
-  book.spare.clear();
-  serialize_into(record, book.spare);
-  book.saved.swap(book.spare);
-  book.seal = std::move(standing);
-  if (out.browser && out.host) {
-    HostProgress p = host_progress(record.get("mode").as_string(), playable, record.get("solved"));
-    out.host->publish_progress(p.at, p.finished);
+// Removes every journal segment beside `name`, the last first, once a fresh file holds
+// what they held; one that stays is of no journal the file continues.
+void drop_segments(Storage& storage, const std::string& name) {
+  const std::string prefix = name + std::string(JOURNAL_SUFFIX);
+  std::vector<std::int64_t> numbers;
+  for (const std::string& file : storage.names()) {
+    if (file.rfind(prefix, 0) != 0) continue;
+    const std::string rest = file.substr(prefix.size());
+    if (!rest.empty() && rest.size() < 10 &&
+        rest.find_first_not_of("0123456789") == std::string::npos)
+      numbers.push_back(std::stoll(rest));
   }
-  // The file already holds these bytes: nothing to write, and nothing failed, even when
-  // an earlier write of a state since undone did; only a rename still to be made
-  // durable is tried again.
-  if (book.saved == book.written) {
-    if (book.unsynced && out.storage && out.storage->sync()) book.unsynced = false;
-    if (book.unsynced) warn(out, SYNC_WARNING);
-    book.save_failed = book.unsynced;
-    return;
-  }
+  std::sort(numbers.rbegin(), numbers.rend());
+  for (std::int64_t n : numbers) storage.remove(segment_name(name, n));
+}
 
+// Writes the whole record through the temporary file and renames it over the file;
+// the journal starts afresh after it.
+void fold(const Value& record, SaveBook& book, const SaveOutlet& out) {
   book.save_failed = true;
   if (!out.storage) {
     warn(out, SAVE_WARNING);
     return;
   }
   Storage& storage = *out.storage;
+  const std::string bytes = serialize(record);
   const std::string temp = out.name + std::string(TEMP_SUFFIX);
-  if (!storage.write(temp, book.saved) || !storage.flush(temp)) {
+  if (!storage.write(temp, bytes) || !storage.flush(temp)) {
     // A full disk leaves part of the file behind.
     storage.remove(temp);
     warn(out, SAVE_WARNING);
@@ -301,23 +307,82 @@ void save(const Value& record, std::string standing, bool playable, SaveBook& bo
     return;
   }
   // The file holds the new bytes, even when the rename is not yet durable.
-  book.written = book.saved;
+  book.written = record;
+  book.journal = Journal{anchor_of(bytes), true, 0, 0};
   book.unsynced = renamed == Renamed::unsynced;
   if (book.unsynced) {
+    // The old file may yet come back, with the journal that continues it.
     warn(out, SYNC_WARNING);
     return;
   }
+  drop_segments(storage, out.name);
   book.save_failed = false;
   if (out.browser) storage.persist();
+}
+
+}  // namespace
+
+void save(const Value& record, std::string standing, bool playable, SaveBook& book,
+          const SaveOutlet& out, KnownState known) {
+  book.saved = record;
+  book.seal = std::move(standing);
+  if (out.browser && out.host) {
+    HostProgress p = host_progress(record.get("mode").as_string(), playable, record.get("solved"));
+    out.host->publish_progress(p.at, p.finished);
+  }
+  Value entry;
+  if (book.written) {
+    entry = journal_entry(*book.written, record, known);
+    // The files already hold this record: nothing to write, and nothing failed, even
+    // when an earlier write of a state since undone did; only a rename still to be made
+    // durable is tried again.
+    if (entry.is_empty()) {
+      if (book.unsynced && out.storage && out.storage->sync()) book.unsynced = false;
+      if (book.journal.unflushed && out.storage) reflush(*out.storage, out.name, book.journal);
+      const bool unsafe = book.unsynced || book.journal.unflushed;
+      if (unsafe) warn(out, SYNC_WARNING);
+      book.save_failed = unsafe;
+      return;
+    }
+  }
+  if (!book.written || !out.storage || !book.journal.open || book.unsynced ||
+      wants_fold(book.journal)) {
+    fold(record, book, out);
+    return;
+  }
+  book.save_failed = true;
+  switch (add_entry(*out.storage, out.name, book.journal, serialize(entry), out.browser)) {
+    case Added::done:
+      book.written = record;
+      book.save_failed = false;
+      if (out.browser) out.storage->persist();
+      return;
+    case Added::nothing:
+    case Added::torn:  // a reader drops it: the files hold what they held
+      warn(out, SAVE_WARNING);
+      return;
+    case Added::unflushed:
+      book.written = record;
+      warn(out, SYNC_WARNING);
+      return;
+    case Added::unknown:
+      book.written.reset();
+      warn(out, SAVE_WARNING);
+      return;
+  }
+}
+
+void settle(SaveBook& book, const SaveOutlet& out) {
+  if (!book.seal) return;
+  if (book.written && book.journal.segments == 0 && *book.written == book.saved) return;
+  fold(book.saved, book, out);
 }
 
 // ---- guard -------------------------------------------------------------------------
 
 std::optional<Value> guard(const SaveBook& book, std::string_view standing) {
   if (!book.seal || *book.seal == standing) return std::nullopt;
-  Decoded d = deserialize(book.saved);
-  if (!d.ok()) return std::nullopt;
-  return d.value;
+  return book.saved;
 }
 
 }  // namespace tabrilo

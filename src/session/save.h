@@ -1,10 +1,14 @@
 // save.h: the progress file and the state guard.
 //
-// All progress lives in one serialized record in the data directory. Loading reads and
-// checks it; adopting turns it into the session's progress and mode records, dropping
-// whatever is broken record by record. Saving builds the record again, seals the
-// session's standing, and writes the file only when the bytes differ from what it holds:
-// through a temporary file, flushed, then renamed over it. A file that failed the checks
+// All progress lives in one serialized record in the data directory, and in the journal
+// beside it of what each save changed since (journal.h). Loading reads and checks the
+// file and replays the journal onto it; adopting turns the record into the session's
+// progress and mode records, dropping whatever is broken record by record. Saving builds
+// the record again (cheaply: it shares its storage with the session's state), seals the
+// session's standing, and writes only what differs from what the files hold: one journal
+// entry, flushed; or, when the journal has grown long or a failure left the files
+// uncertain, the whole record through a temporary file, flushed, then renamed over the
+// file, which begins a fresh journal (a fold). A file that failed the checks
 // is moved aside to a rescue copy "<name>.bad-N" (numbered, never overwritten, the few
 // newest kept) before anything replaces it, so that a damaged file, or one from a newer
 // version, can still be recovered; the log names both files. The guard compares the standing
@@ -24,6 +28,7 @@
 #include "model/toy_model.h"
 #include "platform/host.h"
 #include "platform/storage.h"
+#include "session/journal.h"
 #include "value/value.h"
 
 namespace tabrilo {
@@ -78,23 +83,24 @@ struct Damaged {
 
 // What saving knows between calls.
 struct SaveBook {
-  std::string saved;                // bytes of the record built by the last save
+  Value saved;                      // the record built by the last save
   std::optional<std::string> seal;  // the standing at the last save; none before it
-  // The bytes the file holds; none when there is no file, or when a failure may have
-  // changed it, so that the next save writes whatever it holds.
-  std::optional<std::string> written;
+  // The record the file and its journal hold; none when there is no file, or when a
+  // failure may have changed them, so that the next save writes the whole record.
+  std::optional<Value> written;
+  Journal journal;           // the journal beside the file
   bool unsynced = false;     // the last rename is not yet durable
   bool save_failed = false;  // a write started and has not yet succeeded
   Damaged damaged;           // the file to keep before the first replacement
-  std::string spare;         // a buffer whose capacity the next save reuses
 };
 
 // Whether a read value is a progress record of this version: a map whose `version` is
 // SAVE_VERSION (a missing one counts as 0) and whose `sessions` is a map.
 bool usable_progress(const Value& data);
 
-// Reads the file `name`: the record when it passes the checks (and `written` becomes its
-// bytes), else an empty value; a file that exists but fails is marked in `damaged`.
+// Reads the file `name` and its journal: the record when the file passes the checks, with
+// the journal's whole entries applied (and `written` becomes it), else an empty value; a
+// file that exists but fails is marked in `damaged`, and its journal is not read.
 Value load(const Storage& storage, std::string_view name, SaveBook& book);
 
 // The name of rescue copy `n` of the file `name`, and the numbers of those beside it,
@@ -170,13 +176,20 @@ struct SaveOutlet {
 };
 
 // Records `record` and seals `standing`; in a browser publishes the host progress
-// (`playable` says whether the record's mode is); then, unless the file already holds
-// these bytes, writes them through the temporary file. A failed write leaves the file
-// as it was, no temporary file, `save_failed` set and a warning in the log; the next save
-// tries again. A rename that happened but is not yet durable counts as written, keeps
-// `save_failed` set and is made durable by the next save.
+// (`playable` says whether the record's mode is); then, unless the files already hold
+// this record, writes what changed as a journal entry, or folds. A failed write leaves
+// `save_failed` set and a warning in the log, and nothing older lost: a failed fold
+// leaves the file as it was and no temporary file; a failed entry may or may not have
+// reached the journal, so the next save folds, whatever it holds. A rename that happened
+// but is not yet durable counts as written, keeps `save_failed` set and is made durable
+// by the next save.
+// `known` may name the current mode's construction state, already serialized.
 void save(const Value& record, std::string standing, bool playable, SaveBook& book,
-          const SaveOutlet& out);
+          const SaveOutlet& out, KnownState known = {});
+
+// Folds a journal that holds anything into a fresh file, as a clean exit does, writing
+// the last saved record when the files do not hold it yet.
+void settle(SaveBook& book, const SaveOutlet& out);
 
 // ---- guard -------------------------------------------------------------------------
 

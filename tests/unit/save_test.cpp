@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -96,7 +97,11 @@ struct Game {
                    [this](std::string_view m) { warnings.emplace_back(m); }};
     save(record(), standing_now(), playable(), book, out);
   }
-  Value file() const { return deserialize(disk.files.at(FILE_NAME)).value; }
+  // What the file and its journal hold, as the next start reads them.
+  Value file() const {
+    SaveBook fresh;
+    return load(disk, FILE_NAME, fresh);
+  }
 };
 
 Value unit_root(std::int64_t id, double x) {
@@ -457,22 +462,30 @@ TEST(ProgressFile, RoundTripRestoresEverythingAndWritesNothing) {
   EXPECT_EQ(disk.renames, renames);
 }
 
-TEST(ProgressFile, WritesOnlyWhenTheBytesDiffer) {
+TEST(ProgressFile, WritesOnlyWhenTheRecordDiffers) {
   FlakyStorage disk;
   Game g(disk);
   g.start();
+  auto writes = [&] {
+    return std::count_if(disk.ops.begin(), disk.ops.end(), [](const std::string& op) {
+      return op.rfind("write ", 0) == 0 || op.rfind("append ", 0) == 0;
+    });
+  };
   g.save_now();
   g.save_now();
-  EXPECT_EQ(disk.renames, 1);
+  EXPECT_EQ(writes(), 1);
   g.p.music_on = false;
   g.save_now();
-  EXPECT_EQ(disk.renames, 2);
+  EXPECT_EQ(writes(), 2);
   g.p.music_on = true;
   g.save_now();
-  EXPECT_EQ(disk.renames, 3);
+  EXPECT_EQ(writes(), 3);
+  EXPECT_EQ(g.file(), g.record());
 }
 
-TEST(ProgressFile, AFailureAtEachStepLeavesNoTemporaryFileAndTheNextSaveCatchesUp) {
+// A save that writes the whole file: the first one, or any after a failure that left
+// the files uncertain (which `written` forgets here, to make the save a fold).
+TEST(ProgressFile, AFailedFoldAtEachStepLeavesNoTemporaryFileAndTheNextSaveCatchesUp) {
   struct Case {
     const char* name;
     bool FlakyStorage::*failure;
@@ -495,6 +508,7 @@ TEST(ProgressFile, AFailureAtEachStepLeavesNoTemporaryFileAndTheNextSaveCatchesU
 
     disk.*k.failure = true;
     g.p.music_on = false;
+    g.book.written.reset();
     g.save_now();
     EXPECT_EQ(g.file().get("music"), Value(!k.replaced)) << k.name;
     EXPECT_FALSE(disk.files.count(TEMP_NAME)) << k.name;
@@ -511,6 +525,7 @@ TEST(ProgressFile, AFailureAtEachStepLeavesNoTemporaryFileAndTheNextSaveCatchesU
     // A save of the very state that failed, once the disk works again.
     disk.*k.failure = true;
     g.p.music_on = false;
+    g.book.written.reset();
     g.save_now();
     disk.*k.failure = false;
     disk.ops.clear();
@@ -520,6 +535,58 @@ TEST(ProgressFile, AFailureAtEachStepLeavesNoTemporaryFileAndTheNextSaveCatchesU
     EXPECT_FALSE(disk.files.count(TEMP_NAME)) << k.name;
     // Only a rename that happened is not written again: its directory is synced.
     EXPECT_EQ(disk.ops == std::vector<std::string>{"sync"}, k.replaced) << k.name;
+  }
+}
+
+// A save that adds a journal entry: appended to its one segment, or in a browser in a
+// segment of its own. Whatever a failure left, the files hold the record from before
+// it, or the new one when the whole entry got there; the next save catches up.
+TEST(ProgressFile, AFailedJournalEntryLeavesTheRecordBeforeOrAfterAndTheNextSaveCatchesUp) {
+  struct Case {
+    const char* name;
+    bool FlakyStorage::*failure;
+    bool left;  // the whole entry is there
+  };
+  const Case cases[] = {
+      {"read-only directory", &FlakyStorage::read_only, false},
+      {"full disk", &FlakyStorage::full_disk, false},
+      {"failed close", &FlakyStorage::fail_close, true},
+      {"failed flush", &FlakyStorage::fail_flush, true},
+      {"failed rename", &FlakyStorage::fail_rename, true},
+      {"failed directory sync", &FlakyStorage::fail_sync, true},
+  };
+  for (bool browser : {false, true}) {
+    for (const Case& k : cases) {
+      const std::string name = std::string(k.name) + (browser ? " (browser)" : "");
+      FlakyStorage disk;
+      Game g(disk);
+      g.browser = browser;
+      g.start();
+      g.p.solved.set("s1", true);
+      g.save_now();  // the journal's first entry, in its first segment
+      ASSERT_TRUE(disk.files.count(FILE_NAME + ".journal.1")) << name;
+      const Value before = g.record();
+
+      disk.*k.failure = true;
+      g.p.music_on = false;
+      g.save_now();
+      const Value after = g.record();
+      // Nothing is renamed, and an append makes no new directory entry to sync.
+      const bool fails = k.failure != &FlakyStorage::fail_rename &&
+                         (browser || k.failure != &FlakyStorage::fail_sync);
+      EXPECT_EQ(g.book.save_failed, fails) << name;
+      EXPECT_EQ(g.warnings.size(), fails ? 1u : 0u) << name;
+      EXPECT_EQ(g.file(), k.left ? after : before) << name;
+
+      disk.*k.failure = false;
+      g.save_now();  // nothing changed since the failed save
+      EXPECT_FALSE(g.book.save_failed) << name;
+      EXPECT_EQ(g.file(), after) << name;
+      g.p.music_on = true;
+      g.save_now();
+      EXPECT_FALSE(g.book.save_failed) << name;
+      EXPECT_EQ(g.file(), g.record()) << name;
+    }
   }
 }
 

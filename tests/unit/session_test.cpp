@@ -77,7 +77,11 @@ struct Game {
     ASSERT_TRUE(start.ok()) << start.error;
     s = std::move(start.session);
   }
-  Value file() const { return deserialize(disk.files().at(FILE_NAME)).value; }
+  // What the file and its journal hold, as the next start reads them.
+  Value file() const {
+    SaveBook fresh;
+    return load(disk, FILE_NAME, fresh);
+  }
 
   // The view's part of the context: the board area and its bodies as laid out.
   Value view() const {
@@ -149,6 +153,7 @@ TEST(SessionStart, ADamagedFileIsKeptAndToldAndTheGameStartsAfresh) {
   Game g;
   g.s->enter("sandbox");
   g.s->set_music(false);
+  g.s.reset();  // the game closed, and its file was damaged since
   const std::string cut = g.disk.files().at(FILE_NAME).substr(0, 100);
   g.disk.write(FILE_NAME, cut);
   g.disk.write(FILE_NAME + ".tmp", "left by a save that never finished");
@@ -219,6 +224,7 @@ TEST(SessionStart, ARunawayIdCounterInTheFileGivesAFreshBoardThatTakesDrops) {
   g.drag_key(1, Vec2{0, 3});  // kept: its record is sound
   const Value addition = g.s->model.roots;
   g.s->enter("sandbox");
+  g.s.reset();  // the game closed, and its file was changed since
   Value file = g.file();
   Value sessions = file.get("sessions");
   sessions.set("sandbox", sessions.get("sandbox").with("next_id", INT64_MAX - 2));
@@ -775,6 +781,46 @@ TEST(SessionGuard, EveryWatchedFieldChangedFromOutsideIsPutBack) {
   }
 }
 
+// On a board of thirty constructions with a full history, a commit adds to the journal
+// about its new state and its undo entry and leaves the file alone; a clean exit folds
+// the journal into the file, and the next start finds board and history as they were.
+TEST(SessionSave, ACommitWritesItsChangeAndAReopenFindsIt) {
+  Game g;
+  g.s->enter("sandbox");
+  Counter c{1};
+  std::vector<std::pair<Value, Vec2>> roots;
+  for (int i = 0; i < 30; ++i)
+    roots.push_back({value_node(Relation::rational(1 + i % 9), c),
+                     Vec2{-6.0 + 3.0 * (i % 5), 1.0 + 2.5 * (i / 5)}});
+  g.set_board(roots);
+  Value past = Value::list();
+  for (std::size_t i = 0; i < HISTORY_LIMIT; ++i) {
+    Model m = g.s->model;
+    m.next_id += static_cast<std::int64_t>(i);
+    past.push(Value::bytes(serialize(construction_state(m, g.s->merged_keys()))));
+  }
+  g.s->past = past;
+  g.s->save();
+  g.open();  // a clean exit folds the journal into the file
+  const std::string journal = FILE_NAME + ".journal.1";
+  ASSERT_EQ(g.disk.files().count(journal), 0u);
+  const std::string file = g.disk.files().at(FILE_NAME);
+  const std::size_t state = serialize(g.s->construction_state()).size();
+
+  Value outcome = g.drag_key(1, Vec2{6, -3});
+  ASSERT_TRUE(outcome.get("changed").as_bool());
+  EXPECT_EQ(g.disk.files().at(FILE_NAME), file);
+  EXPECT_GT(file.size(), 40 * state);
+  EXPECT_LT(g.disk.files().at(journal).size(), 2 * state + 2000);
+
+  const Value now = g.s->construction_state();
+  g.open();
+  EXPECT_EQ(g.s->construction_state(), now);
+  EXPECT_EQ(g.s->past.size(), HISTORY_LIMIT);
+  EXPECT_EQ(g.disk.files().count(journal), 0u);
+  EXPECT_EQ(g.file(), deserialize(g.disk.files().at(FILE_NAME)).value);
+}
+
 TEST(SessionSave, NothingAcceptedSavesNothingAndAFailedWriteIsMarked) {
   Game g;
   g.s->enter("sandbox");
@@ -813,28 +859,33 @@ TEST(SessionSave, AFailureAtAnyStepOfASaveIsCaughtUpOnTheDisk) {
       EXPECT_TRUE(st.ok()) << st.error;
       return std::move(st.session);
     };
-    auto on_disk = [&] { return deserialize(disk.read(FILE_NAME).value_or("")).value; };
+    auto on_disk = [&] {
+      SaveBook fresh;
+      return load(disk, FILE_NAME, fresh);
+    };
     int step = static_cast<int>(failing);
 
-    std::unique_ptr<Session> s = start();
+    // A first start writes the whole file through the temporary one, taking every step.
     broken = true;
-    s->set_music(false);
+    std::unique_ptr<Session> s = start();
     EXPECT_TRUE(s->save_failed) << step;
     EXPECT_EQ(warnings.size(), 1u) << step;
     EXPECT_FALSE(disk.exists(FILE_NAME + ".tmp")) << step;
     broken = false;
-    s->set_music(true);
-    EXPECT_FALSE(s->save_failed) << step;
-    EXPECT_EQ(on_disk().get("music"), Value(true)) << step;
-
-    broken = true;
     s->set_music(false);
+    EXPECT_FALSE(s->save_failed) << step;
+    EXPECT_EQ(on_disk().get("music"), Value(false)) << step;
+
+    // A change then goes into the journal, which is never renamed.
+    broken = true;
+    s->set_music(true);
+    EXPECT_EQ(s->save_failed, failing != DiskStep::rename) << step;
     broken = false;
     s->turn_page(0);  // nothing changed since the failed save
     EXPECT_FALSE(s->save_failed) << step;
-    EXPECT_EQ(on_disk().get("music"), Value(false)) << step;
+    EXPECT_EQ(on_disk().get("music"), Value(true)) << step;
     s.reset();
-    EXPECT_FALSE(start()->music_on) << step;
+    EXPECT_TRUE(start()->music_on) << step;
 
     std::error_code ec;
     fs::remove_all(pattern, ec);
