@@ -6,7 +6,7 @@
 - Types by extension, among them application/wasm (which streaming compilation needs)
   and application/manifest+json.
 - A file asked for with its build (?v=...) may be kept for a year; anything else is
-  revalidated (ETag), so the service worker and the manifest's icons are always current.
+  revalidated (ETag or date), so the service worker and the icons are always current.
 - sw.js is allowed the site's whole scope (Service-Worker-Allowed).
 
     serve.py DIR [--port N] [--bind ADDR] [--quiet]
@@ -88,7 +88,7 @@ class SiteHandler(http.server.SimpleHTTPRequestHandler):
         tag = f'"{stat.st_mtime_ns:x}-{stat.st_size:x}{"-" + coding if coding else ""}"'
         versioned = 'v' in urllib.parse.parse_qs(url.query)
         self.coding = coding or '-'
-        if tag in [t.strip() for t in (self.headers.get('If-None-Match') or '').split(',')]:
+        if self.unchanged(tag, stat.st_mtime):
             self.send_response(304)
             self.send_header('ETag', tag)
             self.send_header('Cache-Control', YEAR if versioned else 'no-cache')
@@ -113,6 +113,19 @@ class SiteHandler(http.server.SimpleHTTPRequestHandler):
             self.send_header('Service-Worker-Allowed', '/')
         self.end_headers()
         return body
+
+    def unchanged(self, tag, mtime):
+        """Whether the browser's copy is current: by ETag when it sends one, else by date."""
+        tags = self.headers.get('If-None-Match')
+        if tags is not None:
+            return tag in [t.strip() for t in tags.split(',')]
+        since = self.headers.get('If-Modified-Since')
+        if since is None:
+            return False
+        try:
+            return int(mtime) <= email.utils.parsedate_to_datetime(since).timestamp()
+        except (TypeError, ValueError, OverflowError):
+            return False
 
     def log_request(self, code='-', size='-'):
         if not self.quiet:

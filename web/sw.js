@@ -27,17 +27,22 @@ function hex(buffer) {
 }
 
 // One file of this build, checked against its hash. The versioned ones are the very URLs
-// the page has just loaded, so the HTTP cache usually answers them.
+// the page has just loaded, so the HTTP cache usually answers them; a copy there that is
+// not this build's (a server caught half-way through an update) is fetched again.
 async function fetchChecked(name) {
   const versioned = VERSIONED.has(name);
   const url = versioned ? `${fileUrl(name)}?v=${BUILD.id}` : fileUrl(name);
-  const response = await fetch(url, { cache: versioned ? 'default' : 'no-cache' });
-  if (!response.ok) throw new Error(`${name}: HTTP ${response.status}`);
-  const body = await response.arrayBuffer();
-  const digest = hex(await crypto.subtle.digest('SHA-256', body));
-  if (digest !== BUILD.files[name]) throw new Error(`${name} is not the file of build ${BUILD.id}`);
-  const type = response.headers.get('Content-Type') || 'application/octet-stream';
-  return new Response(body, { status: 200, headers: { 'Content-Type': type } });
+  for (const mode of versioned ? ['default', 'reload'] : ['no-cache']) {
+    const response = await fetch(url, { cache: mode });
+    if (!response.ok) throw new Error(`${name}: HTTP ${response.status}`);
+    const body = await response.arrayBuffer();
+    const digest = hex(await crypto.subtle.digest('SHA-256', body));
+    if (digest === BUILD.files[name]) {
+      const type = response.headers.get('Content-Type') || 'application/octet-stream';
+      return new Response(body, { status: 200, headers: { 'Content-Type': type } });
+    }
+  }
+  throw new Error(`${name} is not the file of build ${BUILD.id}`);
 }
 
 async function fill() {

@@ -139,11 +139,31 @@ test('a new build on the server replaces the cached one whole at the next start,
     const page2 = path.join(work, 'page');
     await cp(PAGE, page2, { recursive: true });
     await appendFile(path.join(page2, 'host.js'), '// the next build\n');
-    execFileSync('python3', [path.join(PAGE, 'make_site.py'), '--game', SITE, '--page', page2,
-      '--icons', path.join(SITE, 'icons'), '--out', served], { stdio: 'ignore' });
+    const deploy = () => execFileSync('python3', [path.join(PAGE, 'make_site.py'), '--game', SITE,
+      '--page', page2, '--icons', path.join(SITE, 'icons'), '--out', served], { stdio: 'ignore' });
+    deploy();
     const next = JSON.parse(/const BUILD = (\{.*?\});/.exec(
       await readFile(path.join(served, 'sw.js'), 'utf8'))[1]).id;
     assert.notEqual(next, first);
+
+    // Caught half-way, with the old host.js still there: the new worker finds a file that
+    // is not its build's and is not installed; the old build stays, whole and alone.
+    for (const name of ['host.js', 'host.js.gz']) {
+      await cp(path.join(SITE, name), path.join(served, name));
+    }
+    await reloadUntilReady(page);
+    const attempt = await page.evaluate(async () => {
+      const registration = await navigator.serviceWorker.getRegistration();
+      await registration.update().catch(() => {});
+      const worker = registration.installing;
+      const state = !worker || worker.state === 'redundant' ? 'redundant'
+        : await new Promise((resolve) => worker.addEventListener('statechange', () => {
+          if (worker.state === 'installed' || worker.state === 'redundant') resolve(worker.state);
+        }));
+      return { state, waiting: registration.waiting !== null, caches: await caches.keys() };
+    });
+    assert.deepEqual(attempt, { state: 'redundant', waiting: false, caches: [`tabrilo-${first}`] });
+    deploy();  // the rest of it
 
     // Cache-first: the old build starts, while the new one comes in the background.
     await reloadUntilReady(page);

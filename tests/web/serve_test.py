@@ -81,6 +81,13 @@ class ServeTest(unittest.TestCase):
         # Another encoding is another representation: no 304 for it.
         other, body = self.get('/game.wasm', **{'Accept-Encoding': 'gzip', 'If-None-Match': tag})
         self.assertEqual((other.status, body), (200, b'gzip-copy'))
+        # Browsers that keep only the date ask by it.
+        date = response.getheader('Last-Modified')
+        again, body = self.get('/game.wasm', **{'Accept-Encoding': 'br', 'If-Modified-Since': date})
+        self.assertEqual((again.status, body), (304, b''))
+        old, body = self.get('/game.wasm', **{'Accept-Encoding': 'br',
+                                              'If-Modified-Since': 'Mon, 01 Jan 2001 00:00:00 GMT'})
+        self.assertEqual((old.status, body), (200, b'brotli-copy'))
 
     def test_the_worker_may_take_the_whole_site(self):
         response, _ = self.get('/sw.js')
