@@ -110,8 +110,12 @@ Found find_root(const Json& selector, const Json& state) {
 Found find_body(const Json& selector, const Json& state) {
   if (selector.is_number_integer()) return {Json{{"id", selector}}, {}};
   std::string fault = selector_fault(
-      selector, {{"root", 'r'}, {"seam", 'b'}, {"symbol", 's'}, {"label", 's'}, {"nth", 'i'}});
+      selector,
+      {{"root", 'r'}, {"seam", 'b'}, {"symbol", 's'}, {"label", 's'}, {"nth", 'i'}, {"most", 's'}});
   if (!fault.empty()) return {{}, fault};
+  std::string most = selector.value("most", "");
+  if (!most.empty() && most != "left" && most != "right" && most != "up" && most != "down")
+    return {{}, "\"most\" is \"left\", \"right\", \"up\" or \"down\""};
   std::vector<Json> roots;
   if (selector.contains("root")) {
     Found root = find_root(selector["root"], state);
@@ -128,6 +132,17 @@ Found find_body(const Json& selector, const Json& state) {
       if (selector.contains("label") && b.value("label", "") != selector["label"]) continue;
       matches.push_back(b);
     }
+  if (!most.empty() && !matches.empty()) {
+    // The body drawn furthest that way, whatever the order of its group's parts.
+    auto reach = [&](const Json& b) {
+      Vec2 c = middle(b["rect"]);
+      return most == "left" ? -c.x : most == "right" ? c.x : most == "up" ? -c.y : c.y;
+    };
+    Json best = matches[0];
+    for (const Json& b : matches)
+      if (reach(b) > reach(best)) best = b;
+    return {best, {}};
+  }
   return pick(matches, selector, "body");
 }
 

@@ -42,6 +42,7 @@ class Player:
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, cwd=self.tmp.name, env=env)
         self.steps = []
         self.station = {}
+        self.world = []
 
     def ask(self, command):
         self.proc.stdin.write((json.dumps(command) + "\n").encode())
@@ -124,6 +125,25 @@ def key_kind(kind, nth=0):
 
 
 VARIABLE = {"key": {"kind": "variable"}}
+
+
+def body(root, **fields):
+    return {"body": dict(fields, root=root["root"])}
+
+
+def seam_showing(root, symbol, by=None):
+    """A seam of the root by its symbol; `by` moves the point off it (table units)."""
+    target = body(root, symbol=symbol)
+    if by:
+        target["by"] = by
+    return target
+
+
+def earned_key(p, sid):
+    """The tray key earned in station `sid` of this world: earned keys that are groups (a
+    function or a generator) follow in the order their stations were solved."""
+    groups = [s["id"] for s in p.world if s.get("tool", {}).get("kind") in ("function", "generator")]
+    return key_kind("group", groups.index(sid))
 
 
 def mark(p, symbol):
@@ -265,6 +285,80 @@ def spare(p):
     to_bay(p, loose("4"), 1)
 
 
+def raised(p, lower, upper, *symbols):
+    """`lower` joined ahead of `upper` ("lower + upper"), opened, and each key in turn
+    dropped on its seam: "+" on "+" gives ×, × on + gives ^."""
+    p.drag(loose(upper), loose(lower))
+    unfold(p, NEWEST)
+    for symbol in symbols:
+        p.drag(key(symbol), seam_of(NEWEST, 0))
+    return NEWEST
+
+
+def joined_after(p, piece, root):
+    """A piece set beside the right end of a construction: joined to the whole of it by "+"
+    (dropped on one of its terms, it would join that term alone)."""
+    p.drag(loose(piece), dict(body(root, most="right"), by=[1.0, 0]))
+    return NEWEST
+
+
+# An equation: the variable key set beside a piece, "=" at its right end, the other side
+# dropped beside the "=", then copies of the variable, which stand for what it solved.
+def equation(p, left_piece, right_piece, law=None, divisor=None):
+    if law:
+        # "? law divisor": the variable first, the operator key on it, the divisor after.
+        p.drag(VARIABLE, dict(loose(left_piece), by=[-1.0, 1.6]))
+        p.drag(key(law), NEWEST)
+        p.drag(loose(divisor), seam_showing(NEWEST, law, [0.3, 0]))
+    else:
+        p.drag(VARIABLE, dict(loose(left_piece), by=[-1.0, 0]))
+    p.drag(key("="), body(NEWEST, most="right"))
+    p.drag(loose(right_piece), seam_showing(NEWEST, "=", [0.3, 0]))
+
+
+def again(p):
+    """90 − 20, then a second "−" at its right end and 10 on that seam."""
+    apply(p, "−", "90", "20")
+    p.drag(key("−"), body(NEWEST, most="right"))
+    p.drag(loose("10"), dict(body(NEWEST, symbol="−", most="right"), by=[0.3, 0]))
+    to_bay(p, NEWEST, 0)
+
+
+def unknowns_to_bays(p, *bays):
+    for k in bays:
+        p.drag(VARIABLE, {"bay": k})
+
+
+def same(p):
+    p.drag(key("="), loose("3"))
+    p.drag(VARIABLE, seam_showing(NEWEST, "=", [0.67, 0]))
+    unknowns_to_bays(p, 0, 1)
+
+
+def twice(p):
+    p.drag(VARIABLE, dict(loose("6"), by=[0, 1.6]))
+    p.drag(VARIABLE, dict(NEWEST, by=[1.0, 0]))
+    p.drag(key("="), body(NEWEST, most="right"))
+    p.drag(loose("6"), seam_showing(NEWEST, "=", [0.3, 0]))
+    unknowns_to_bays(p, 0, 1, 2)
+
+
+def product(p):
+    p.drag(key("×"), loose("2"))
+    p.drag(VARIABLE, seam_showing(NEWEST, "×", [0.67, 0]))
+    p.drag(key("="), body(NEWEST, most="right"))
+    p.drag(loose("8"), seam_showing(NEWEST, "=", [0.3, 0]))
+    unknowns_to_bays(p, 0, 1, 2)
+
+
+def reuse(p):
+    """The tool earned in "double" (? × ?) on both pieces: 3 makes 9 and 2 makes 4."""
+    p.drag(earned_key(p, "double"), loose("3"))
+    p.drag(earned_key(p, "double"), loose("2"))
+    to_bay(p, {"root": {"label": "9"}}, 1)
+    to_bay(p, {"root": {"label": "4"}}, 0)
+
+
 def sway(p):
     record(p, OPEN_LOOSE)
     into_machine(p, key_kind("motion"))
@@ -277,53 +371,84 @@ def parade(p):
 
 
 RECIPES = {
+    # Joining.
     "train": lambda p: to_bay(p, join(p, "1", "1"), 0),
     "pairs": lambda p: to_bay(p, join(p, "1", "2"), 0),
-    "loaded": loaded,
     "corner": lambda p: to_bay(p, OPEN_LOOSE, 0),
+    "loaded": loaded,
     "three": lambda p: (to_bay(p, join(p, "1", "2"), 2), to_bay(p, join(p, "1", "1"), 1)),
     "ladder": ladder,
-    "crumb": lambda p: cut_to_bay(p, unfold(p, loose("2")), 0),
+    # Cutting apart.
     "snap": lambda p: (cut_to_bay(p, OPEN_LOOSE, 0), to_bay(p, loose("2"), 1)),
     "apart": lambda p: (cut_to_bay(p, OPEN_LOOSE, 0), to_bay(p, loose("2"), 1)),
-    "ones": ones,
+    "crumb": lambda p: cut_to_bay(p, unfold(p, loose("2")), 0),
     "halves": lambda p: (cut_to_bay(p, unfold(p, loose("3")), 0), to_bay(p, loose("2"), 1)),
+    "ones": ones,
     "spare": spare,
-    "minus": lambda p: to_bay(p, apply(p, "−", "7", "3"), 0),
-    "less": lambda p: to_bay(p, apply(p, "−", "5", "3"), 0),
-    "back": lambda p: (to_bay(p, apply(p, "−", "6", "5"), 1), to_bay(p, apply(p, "−", "4", "1"), 0)),
-    "unload": lambda p: changed_in_bay(p, "−", 0, "3"),
-    "both": lambda p: (p.drag(loose("3"), apply(p, "−", "4", "2")), to_bay(p, NEWEST, 0)),
+    # Taking away.
+    "minus": lambda p: to_bay(p, apply(p, "−", "70", "10"), 0),
+    "less": lambda p: to_bay(p, apply(p, "−", "70", "30"), 0),
+    "back": lambda p: (to_bay(p, apply(p, "−", "80", "30"), 1),
+                       to_bay(p, apply(p, "−", "90", "70"), 0)),
+    "again": again,
+    "unload": lambda p: changed_in_bay(p, "−", 0, "30"),
+    "both": lambda p: to_bay(p, joined_after(p, "10", apply(p, "−", "70", "30")), 0),
+    # Products.
     "times": lambda p: to_bay(p, apply(p, "×", "2", "3"), 0),
     "rows": lambda p: to_bay(p, apply(p, "×", "4", "2"), 0),
     "square": lambda p: to_bay(p, apply(p, "×", "3", "3"), 0),
     "loads": lambda p: (to_bay(p, apply(p, "×", "5", "2"), 1), to_bay(p, apply(p, "×", "3", "2"), 0)),
     "grow": lambda p: changed_in_bay(p, "×", 0, "3"),
-    "mixed": lambda p: (to_bay(p, apply(p, "−", "4", "2"), 0), to_bay(p, apply(p, "×", "3", "2"), 1)),
-    # A division dragged to the train deals its rows out into every free bay at once.
-    "share": lambda p: to_bay(p, apply(p, "÷", "12", "3"), 1),
+    "mixed": lambda p: to_bay(p, joined_after(p, "3", apply(p, "×", "2", "5")), 0),
+    # Sharing out: a division dragged to the train deals its rows into every free bay.
     "twins": lambda p: to_bay(p, apply(p, "÷", "6", "2"), 0),
-    "fours": lambda p: to_bay(p, apply(p, "÷", "9", "3"), 1),
-    "half": lambda p: to_bay(p, apply(p, "÷", "10", "2"), 0),
     "trio": lambda p: to_bay(p, apply(p, "÷", "6", "3"), 0),
+    "share": lambda p: to_bay(p, apply(p, "÷", "12", "3"), 1),
+    "fours": lambda p: to_bay(p, apply(p, "÷", "12", "3"), 1),
+    "left": lambda p: to_bay(p, apply(p, "÷", "5", "2"), 1),
+    "half": lambda p: to_bay(p, apply(p, "÷", "80", "2"), 0),
+    # Motion.
     "upright": lambda p: (p.drag(key_kind("transform"), OPEN_LOOSE), shape_to_bay(p, NEWEST, 0)),
     "hop": lambda p: (to_bay(p, loose("1"), 0), record(p, OPEN_LOOSE)),
     "wiggle": lambda p: (record(p, loose("1")), into_machine(p, "1")),
     "sway": sway,
     "parade": parade,
-    "double": lambda p: into_machine(p, VARIABLE, key("×"), "2"),
-    "more": lambda p: into_machine(p, VARIABLE, key("+"), "3"),
-    "step": lambda p: into_machine(p, VARIABLE, key("×"), "2", key("+"), "1"),
-    "copies": lambda p: into_machine(p, "1", key("×"), VARIABLE),
-    "fleet": lambda p: into_machine(p, "1", key("×"), VARIABLE, key("+"), "1"),
+    # The machine: the variable key follows the station's symbol keys in the tray.
     "quarter": lambda p: into_machine(p, key_kind("transform")),
     "flip": lambda p: into_machine(p, key_kind("transform"), key_kind("transform")),
-    "reuse": lambda p: (to_bay(p, join(p, "3", "3"), 1), to_bay(p, join(p, "2", "2"), 0)),
+    "more": lambda p: into_machine(p, VARIABLE, key("+"), "3"),
+    "double": lambda p: into_machine(p, VARIABLE, key("×"), VARIABLE),
+    "copies": lambda p: into_machine(p, "1", key("×"), VARIABLE),
+    "fleet": lambda p: into_machine(p, "1", key("×"), VARIABLE, key("+"), "1"),
+    "reuse": reuse,
+    # Raised laws.
+    "lift": lambda p: to_bay(p, raised(p, "2", "3", "+"), 0),
+    "power": lambda p: to_bay(p, raised(p, "2", "3", "×"), 0),
+    "squares": lambda p: to_bay(p, raised(p, "3", "2", "×"), 0),
+    "cubes": lambda p: to_bay(p, apply(p, "^", "3", "3"), 0),
+    "tower": lambda p: to_bay(p, raised(p, "2", "3", "+", "+"), 0),
+    "peaks": lambda p: (to_bay(p, raised(p, "2", "3", "×"), 1),
+                        to_bay(p, raised(p, "3", "2", "×"), 0)),
+    # Below zero.
+    "zero": lambda p: to_bay(p, apply(p, "−", "3", "3"), 0),
+    "below": lambda p: to_bay(p, apply(p, "−", "2", "3"), 0),
+    "owe": lambda p: to_bay(p, join(p, "2", "-3"), 0),
+    "even": lambda p: to_bay(p, join(p, "2", "-2"), 0),
+    "debt": lambda p: to_bay(p, apply(p, "−", "2", "-3"), 0),
+    "under": lambda p: into_machine(p, VARIABLE, key("−"), "5"),
+    # Equations.
+    "same": same,
+    "unknown": lambda p: (equation(p, "2", "5"), unknowns_to_bays(p, 0, 1, 2)),
+    "twice": twice,
+    "sink": lambda p: (equation(p, "5", "2"), unknowns_to_bays(p, 0)),
+    "product": product,
+    "shares": lambda p: (equation(p, "2", "3", "÷", "2"), unknowns_to_bays(p, 0, 1)),
 }
 
 
 def play_world(binary, assets, stations, path):
     p = Player(binary, assets)
+    p.world = stations
     try:
         p.tap({"button": "challenges"})
         p.tap({"button": stations[0]["id"]})

@@ -77,12 +77,23 @@ TEST(ShippedContentTest, LoadsWorldsInOrder) {
   EXPECT_EQ(through_assets.content.stations, c.stations);
 }
 
+bool asks_for_a_negative(const Value& station) {
+  for (const char* list : {"cars", "pieces"})
+    for (const Value& v : station.get(list).items())
+      if (v.is_number() && v.as_number() < 0) return true;
+  for (const Value& example : station.get("tool").get("examples").items())
+    for (const Value& v : example.items())
+      if (v.is_number() && v.as_number() < 0) return true;
+  return false;
+}
+
 TEST(ShippedContentTest, EveryStationPassesTheChallengeCheck) {
   for (const MapEntry& e : shipped().content.stations.entries()) {
     Value station = e.value;
     for (const char* list : {"keys", "tools"})
       if (!station.has(list)) station.set(list, Value::list());
-    EXPECT_TRUE(sound_challenge(station)) << e.key.as_string();
+    // A challenge shared from outside may not ask for negatives; a station may.
+    if (!asks_for_a_negative(station)) EXPECT_TRUE(sound_challenge(station)) << e.key.as_string();
     EXPECT_EQ(station_fault(e.value), "") << e.key.as_string();
   }
 }
@@ -144,107 +155,8 @@ TEST(ShippedContentTest, TheWorldHasAnEyePaintAndThingsWithLimbsAndMotions) {
 }
 
 // ---- the shipped stations can be solved --------------------------------------------
-
-using Numbers = std::vector<Rational>;
-
-Rational combined(std::string_view symbol, Rational a, Rational b) {
-  if (symbol == "+") return Relation::add(a, b);
-  if (symbol == "\u2212") return Relation::add(a, Relation::multiply(b, Relation::rational(-1)));
-  if (symbol == "\u00d7") return Relation::multiply(a, b);
-  return Relation::multiply(a, Relation::inverse(b));
-}
-
-// Whether all of `values`, joined in some order by the symbols, can be worth `target`.
-bool reaches(const Numbers& values, Rational target, const std::vector<std::string>& symbols) {
-  if (values.size() == 1) return values[0] == target;
-  for (std::size_t i = 0; i < values.size(); ++i)
-    for (std::size_t j = 0; j < values.size(); ++j) {
-      if (i == j) continue;
-      for (const std::string& s : symbols) {
-        Rational r = combined(s, values[i], values[j]);
-        if (r.empty()) continue;
-        Numbers rest{r};
-        for (std::size_t k = 0; k < values.size(); ++k)
-          if (k != i && k != j) rest.push_back(values[k]);
-        if (reaches(rest, target, symbols)) return true;
-      }
-    }
-  return false;
-}
-
-// Whether a division of two unused loose numbers, dragged to the train, deals out into
-// every remaining car at once (each car then takes one row of the quotient).
-bool dealt_out(const Value& cars, std::size_t car, const Numbers& loose,
-               const std::vector<bool>& used, const std::map<std::size_t, Numbers>& carriages,
-               const std::vector<std::string>& symbols) {
-  if (std::find(symbols.begin(), symbols.end(), "\u00f7") == symbols.end()) return false;
-  std::vector<std::int64_t> wanted;
-  for (std::size_t k = car; k < cars.size(); ++k) {
-    if (!cars.at(k).is_number() || carriages.count(k)) return false;
-    wanted.push_back(static_cast<std::int64_t>(cars.at(k).as_number()));
-  }
-  for (std::size_t i = 0; i < loose.size(); ++i)
-    for (std::size_t j = 0; j < loose.size(); ++j) {
-      if (i == j || used[i] || used[j] || loose[j].n != static_cast<std::int64_t>(wanted.size()))
-        continue;
-      Rational row = combined("\u00f7", loose[i], loose[j]);
-      bool fits = true;
-      for (std::int64_t w : wanted) fits = fits && row == Relation::rational(w);
-      if (fits) return true;
-    }
-  return false;
-}
-
-// Whether cars `car` onwards can each be made from a subset of the unused loose numbers
-// together with the carriage already standing in that car's bay.
-bool fillable(const Value& cars, std::size_t car, const Numbers& loose, std::vector<bool>& used,
-              const std::map<std::size_t, Numbers>& carriages,
-              const std::vector<std::string>& symbols) {
-  while (car < cars.size() && !cars.at(car).is_number()) ++car;
-  if (car == cars.size()) return true;
-  Rational target = Relation::rational(static_cast<std::int64_t>(cars.at(car).as_number()));
-  std::size_t n = loose.size();
-  if (dealt_out(cars, car, loose, used, carriages, symbols)) return true;
-  for (std::size_t mask = 0; mask < (std::size_t{1} << n); ++mask) {
-    Numbers values = carriages.count(car) ? carriages.at(car) : Numbers{};
-    bool free = true;
-    for (std::size_t k = 0; k < n; ++k)
-      if (mask & (std::size_t{1} << k)) {
-        free = free && !used[k];
-        values.push_back(loose[k]);
-      }
-    if (!free || values.empty() || !reaches(values, target, symbols)) continue;
-    for (std::size_t k = 0; k < n; ++k)
-      if (mask & (std::size_t{1} << k)) used[k] = true;
-    if (fillable(cars, car + 1, loose, used, carriages, symbols)) return true;
-    for (std::size_t k = 0; k < n; ++k)
-      if (mask & (std::size_t{1} << k)) used[k] = false;
-  }
-  return false;
-}
-
-// Whether the numeric cars can be filled by taking the pieces apart: in a station whose
-// only law is "+", every value, carriage and chain not needed by a shaped car unfolds into
-// unit blocks that can be cut off one by one into the bays.
-bool taken_apart(const Value& station) {
-  for (const Value& k : station.get("keys").items())
-    if (k.as_string() != "+") return false;
-  std::int64_t wanted = 0, held = 0;
-  std::size_t shaped_cars = 0, chains = 0;
-  for (const Value& car : station.get("cars").items()) {
-    if (car.is_number())
-      wanted += static_cast<std::int64_t>(car.as_number());
-    else
-      ++shaped_cars;
-  }
-  for (const Value& p : station.get("pieces").items()) {
-    if (p.is_number()) held += static_cast<std::int64_t>(p.as_number());
-    if (p.is_list()) held += static_cast<std::int64_t>(p.at(0).as_number());
-    if (p.is_map() && p.has("shape") && ++chains > shaped_cars)
-      held += static_cast<std::int64_t>(p.get("shape").size());
-  }
-  return held >= wanted;
-}
+// Whether the numbers of the cars can be made is curriculum_test's search; here the shapes,
+// the moving pieces and the tool stations' definitions.
 
 // The cells of a shaped piece as built on the board, after `turns` quarter turns.
 Value piece_cells(const Value& piece, std::int64_t turns) {
@@ -255,28 +167,13 @@ Value piece_cells(const Value& piece, std::int64_t turns) {
 
 Value sorted_cells(const Value& cells) { return piece_cells(Value::map({{"shape", cells}}), 0); }
 
-TEST(ShippedStationsTest, EveryTrainCanBeFilledFromItsPieces) {
+TEST(ShippedStationsTest, EveryShapedCarAndMovingGoalHasItsPieces) {
   for (const MapEntry& e : shipped().content.stations.entries()) {
     const Value& s = e.value;
     std::string id(e.key.as_string());
-    // Joining is always "+"; the station's keys add their laws.
-    std::vector<std::string> symbols{"+"};
-    for (const Value& k : s.get("keys").items()) symbols.emplace_back(k.as_string());
-
-    Numbers loose;
     std::vector<Value> shaped_pieces;
-    std::map<std::size_t, Numbers> carriages;
-    for (const Value& p : s.get("pieces").items()) {
-      if (p.is_number())
-        loose.push_back(Relation::rational(static_cast<std::int64_t>(p.as_number())));
-      if (p.is_list())
-        carriages[static_cast<std::size_t>(p.at(1).as_number())].push_back(
-            Relation::rational(static_cast<std::int64_t>(p.at(0).as_number())));
+    for (const Value& p : s.get("pieces").items())
       if (p.is_map() && p.has("shape")) shaped_pieces.push_back(p);
-    }
-    std::vector<bool> used(loose.size(), false);
-    EXPECT_TRUE(fillable(s.get("cars"), 0, loose, used, carriages, symbols) || taken_apart(s))
-        << id;
 
     // A shaped car takes a shaped piece as it is, or turned when the station gives "↻".
     std::int64_t turns = has_symbol(s, "\u21bb") ? 4 : 1;
@@ -306,9 +203,9 @@ TEST(ShippedStationsTest, EveryTrainCanBeFilledFromItsPieces) {
 // the motion key that recording leaves in the tray.
 const std::map<std::string, std::vector<Value>>& solutions() {
   static const std::map<std::string, std::vector<Value>> table = {
-      {"double", {"x", "\u00d7", 2}},
+      {"double", {"x", "\u00d7", "x"}},
       {"more", {"x", "+", 3}},
-      {"step", {"x", "\u00d7", 2, "+", 1}},
+      {"under", {"x", "\u2212", 5}},
       {"copies", {"carriage", "\u00d7", "x"}},
       {"fleet", {"carriage", "\u00d7", "x", "+", "carriage"}},
       {"quarter", {"\u21bb"}},

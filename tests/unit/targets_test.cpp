@@ -67,6 +67,10 @@ TEST(DescribedTargetTest, ResolvesToThePlainTargetTheViewLocates) {
       {R"({"body": {"root": {"nth": -1}, "seam": true, "nth": -1}})", R"({"body": 11})", 0, 0},
       {R"({"body": {"root": {"nth": -1}}})", R"({"body": 10})", 0, 0},
       {R"({"body": {"label": "2", "nth": -1}})", R"({"body": 13})", 0, 0},
+      {R"({"body": {"root": {"nth": -1}, "most": "right"}})", R"({"body": 13})", 0, 0},
+      {R"({"body": {"root": {"nth": -1}, "seam": false, "most": "left"}})", R"({"body": 10})", 0,
+       0},
+      {R"({"body": {"label": "2", "most": "up"}})", R"({"body": 6})", 0, 0},
       {R"({"result": {"closed": false}})", R"({"result": 12})", 0, 0},
       {R"({"key": {"symbol": "×"}})", R"({"slot": 0})", 0, 0},
       {R"({"key": {"kind": "variable"}})", R"({"slot": 1})", 0, 0},
@@ -97,6 +101,7 @@ TEST(DescribedTargetTest, NamesWhatDidNotMatch) {
       {R"({"root": {"label": "2", "nth": 2}})", "(2 do)"},
       {R"({"root": {"colour": "red"}})", "\"colour\" is no field of this selector"},
       {R"({"root": {"label": 2}})", "\"label\" has the wrong type"},
+      {R"({"body": {"most": "middle"}})", "\"most\" is \"left\""},
       {R"({"body": {"root": {"label": "2"}, "seam": true}})", "no body matches"},
       // The "+" key lies on a tray page not shown.
       {R"({"key": {"symbol": "+"}})", "no key shown matches"},

@@ -371,6 +371,8 @@ TEST(StationMap, ShortWindowsSpreadWorldsOverColumnsAndRowsWrapAfterSix) {
   ASSERT_EQ(map.stops[0].size(), 7u);
   EXPECT_DOUBLE_EQ(map.stops[0][6].x, map.stops[0][0].x);  // the seventh starts a row
   EXPECT_DOUBLE_EQ(map.stops[0][6].y, map.stops[0][0].y + map.row_height);
+  // A world of two rows has its icon level with the first row's stops.
+  EXPECT_DOUBLE_EQ(map.icons[0].y + map.icons[0].h / 2, map.stops[0][0].y + map.stops[0][0].h / 2);
   for (std::size_t w = 0; w < 4; ++w)
     for (const Rect& r : map.stops[w]) {
       EXPECT_GE(r.x, 0);

@@ -109,8 +109,9 @@ Vec2 filled_half(Vec2 half, double scale, double room_w, double room_h) {
 
 StationMapLayout station_map(const std::vector<std::int64_t>& counts, double W, double H,
                              double top, bool tight) {
-  // The Part's spacing, or the tight one of narrow and low windows.
-  const double margins = tight ? 24 : 48, gap = tight ? 4 : 8;
+  // The Part's spacing, or the tight one of narrow and low windows (which also keeps the
+  // worlds closer together, so that ten rows of finger-sized stops fit a phone on its side).
+  const double margins = tight ? 24 : 48, gap = tight ? 4 : 8, apart = tight ? 4 : 10;
   StationMapLayout out;
   out.icons.assign(counts.size(), Rect{});
   out.stops.assign(counts.size(), {});
@@ -146,7 +147,7 @@ StationMapLayout station_map(const std::vector<std::int64_t>& counts, double W, 
     }
     ch.row = 96;
     for (int k = 0; k < c; ++k)
-      ch.row = std::min(ch.row, (H - top - 16 - 10.0 * double(rows[k])) /
+      ch.row = std::min(ch.row, (H - top - 16 - apart * double(rows[k])) /
                                     double(std::max<std::int64_t>(1, tall[k])));
     ch.width = std::min((W - margins - 40.0 * (c - 1)) / c, 640.0);
     ch.icon = std::min(ch.row, 64.0);
@@ -170,12 +171,13 @@ StationMapLayout station_map(const std::vector<std::int64_t>& counts, double W, 
     double left = W / 2 + (k - best.c / 2.0) * (wide + 40) + 20;
     double block = double(lines[w]) * best.row;
     double block_top = y[k];
-    out.icons[w] = {left, block_top + (block - best.icon) / 2, best.icon, best.icon};
+    // The icon stands level with the world's first row, never between two rows.
+    out.icons[w] = {left, block_top + (best.row - best.icon) / 2, best.icon, best.icon};
     for (std::int64_t j = 0; j < counts[w]; ++j)
       out.stops[w].push_back({left + best.icon + 12 + double(j % WRAP) * (best.stop + gap),
                               block_top + double(j / WRAP) * best.row + (best.row - best.stop) / 2,
                               best.stop, best.stop});
-    y[k] += block + 10;
+    y[k] += block + apart;
   }
   return out;
 }
