@@ -26,6 +26,10 @@ class Host {
   virtual double canvas_width() const = 0;
   // Sets the page's `experienceProgress` to {at, finished}.
   virtual void publish_progress(std::string_view at, std::string_view finished) = 0;
+  // Says the text through the page's live region, for a screen reader.
+  virtual void announce(std::string_view text) { (void)text; }
+  // Whether the page's reader asked for reduced motion (prefers-reduced-motion).
+  virtual bool prefers_reduced_motion() const { return false; }
 };
 
 }  // namespace tabrilo

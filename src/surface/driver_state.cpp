@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "surface/hints/hint.h"
+#include "surface/view/focus.h"
 #include "surface/view/layout.h"
 #include "surface/view/toy.h"
 
@@ -38,44 +39,6 @@ std::string_view key_kind(const Value& k) {
   if (is_variable(k)) return "variable";
   if (is_group(k)) return "group";
   return "value";
-}
-
-// The buttons on the current screen, each under a name of its own: the name `button_at`
-// gives it, but "next" for the next button (whose destination may be the home button's
-// too) and the dock's panels and the equality button, which `button_at` does not name.
-std::vector<Toy::Button> shown_buttons(const Toy& v) {
-  std::vector<Toy::Button> named;
-  const std::string& mode = v.screen_mode();
-  if (mode != "home") named.push_back({"", v.home_rect});
-  if (mode == "home") {
-    named.push_back({"", v.speaker_rect});
-    for (std::string_view name : {"world", "sandbox", "challenges"})
-      named.push_back({"", v.menu_button(name)});
-  } else if (mode == "challenges") {
-    named.push_back({"", v.menu_button("addition")});
-    for (const Value& id : v.station_order().items())
-      named.push_back({"", v.menu_button(id.as_string())});
-  } else if (v.playable()) {
-    named.push_back({"", v.undo_rect});
-    named.push_back({"", v.redo_rect});
-    named.push_back({"", v.reset_rect});
-    if (!v.button_at(middle(v.next_rect)).empty()) named.push_back({"next", v.next_rect});
-    for (Rect r : v.page_tabs) named.push_back({"", r});
-    static constexpr std::string_view PANELS[] = {"panel:value", "panel:operator", "panel:result"};
-    for (std::size_t i = 0; i < 3 && i < v.context.size(); ++i)
-      named.push_back({std::string(PANELS[i]), v.context[i]});
-    named.push_back({"equality", v.equality_rect()});
-  }
-  std::vector<Toy::Button> out;
-  for (Toy::Button& b : named) {
-    if (!has_area(b.rect)) continue;
-    if (b.name.empty()) b.name = v.button_at(middle(b.rect));
-    if (b.name.empty()) continue;
-    bool seen = false;
-    for (const Toy::Button& o : out) seen = seen || o.name == b.name;
-    if (!seen) out.push_back(std::move(b));
-  }
-  return out;
 }
 
 bool shown_slot(const Toy& v, std::size_t i) {
@@ -179,7 +142,7 @@ Value Toy::state() const {
     if (shown_slot(*this, i)) slot_rects.set(std::to_string(i), rect_list(slots[i]));
   out.set("slots", slot_rects);
   Value buttons = Value::map();
-  for (const Button& b : shown_buttons(*this)) buttons.set(b.name, rect_list(b.rect));
+  for (const Button& b : named_buttons(*this)) buttons.set(b.name, rect_list(b.rect));
   out.set("buttons", buttons);
 
   out.set("goals", is_station() ? goals : Value::list());
@@ -205,6 +168,11 @@ Value Toy::state() const {
   for (Vec2 p : shown_hint(*this)) hint.push(point_list(p));
   out.set("hint", hint);
   out.set("refused", refused.x < 0 ? Value() : point_list(refused));
+  std::optional<Focusable> thing = focused_thing(*this);
+  out.set("focus",
+          thing ? Value::map({{"id", thing->id}, {"rect", rect_list(thing->rect)}}) : Value());
+  out.set("carrying", finger == KEYBOARD_ID);
+  out.set("spoken", spoken);
   if (outcome.size() > 0) {
     const Value& plan = outcome.get("plan");
     out.set("outcome",
@@ -252,7 +220,7 @@ Located Toy::locate(const Value& target) const {
   if (target.has("button")) {
     const Value& want = target.get("button");
     if (!want.is_string()) return {false, {}, "a button is named by a string"};
-    for (const Button& b : shown_buttons(*this))
+    for (const Button& b : named_buttons(*this))
       if (b.name == want.as_string()) return {true, middle(b.rect), {}};
     return {false, {}, "no such button"};
   }

@@ -11,6 +11,7 @@
 #include "surface/drawing/shapes.h"
 #include "surface/drawing/tray.h"
 #include "surface/drawing/world_drawing.h"
+#include "surface/view/focus.h"
 #include "surface/view/layout.h"
 #include "surface/view/toy.h"
 
@@ -332,7 +333,9 @@ void variable_block(Drawing& d, Rect r) {
 
 // ---- the frame ---------------------------------------------------------------------
 
-void draw_frame(Toy& v, Canvas& canvas) {
+namespace {
+
+void compose(Toy& v, Canvas& canvas) {
   Toy::Still still(v);  // every body drawn at one instant
   v.dirty = false;
   canvas.fill_rect({0, 0, v.size.x, v.size.y}, TABLE);
@@ -384,6 +387,8 @@ void draw_frame(Toy& v, Canvas& canvas) {
   panels(v, d);
   draw_tray(v, d);
 }
+
+}  // namespace
 
 // ---- parts of the frame ------------------------------------------------------------
 
@@ -452,6 +457,26 @@ void world_icon(Toy& v, Drawing& d, Rect r, std::string_view kind) {
   } else {
     seam(d, c, 1.6 * s, false, kind);
   }
+}
+
+// The keyboard's focus: a clear ring around the focused thing, over everything else; none
+// while the keyboard hand carries it.
+namespace {
+
+void draw_focus(Toy& v, Canvas& canvas) {
+  if (v.finger == KEYBOARD_ID) return;
+  std::optional<Focusable> thing = focused_thing(v);
+  if (!thing) return;
+  Rect r = grown(thing->rect, 4);
+  const double w = std::max(3.0, 0.05 * v.scale_px);
+  canvas.stroke_rounded(r, 8, FOCUS_RING, w);
+}
+
+}  // namespace
+
+void draw_frame(Toy& v, Canvas& canvas) {
+  compose(v, canvas);
+  draw_focus(v, canvas);
 }
 
 }  // namespace tabrilo

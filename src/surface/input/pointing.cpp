@@ -1,7 +1,6 @@
 // pointing.cpp: the input sources of a gesture, and the press that decides what the
 // gesture grasps (buttons, the tray, the dock's panels, group results, the machine, the
 // table).
-#include <cctype>
 #include <charconv>
 #include <string>
 
@@ -50,21 +49,6 @@ void Toy::browser_pointer(const Value& args) {
   if (!id.is_number() || !args.at(2).is_number() || !args.at(3).is_number()) return;
   pointing(*phase, static_cast<int>(id.as_number()),
            {args.at(2).as_number() * size.x, args.at(3).as_number() * size.y});
-}
-
-bool Toy::key(const KeyPress& press) {
-  if (press.repeat || !(press.ctrl || press.meta) || !playable()) return false;
-  std::string k = press.key;
-  for (char& c : k) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (k == "z" && !press.shift) {
-    history_step(true);
-    return true;
-  }
-  if (k == "z" || k == "y") {
-    history_step(false);
-    return true;
-  }
-  return false;
 }
 
 void Toy::focus_lost() {

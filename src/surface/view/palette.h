@@ -41,6 +41,7 @@ inline constexpr Color BIN = hex_color("#a5534d");             // the deletion g
 inline constexpr Color PENNANT = hex_color("#d9534f");         // the goal flag's pennant
 inline constexpr Color HAND_FILL = hex_color("#fff8ec");       // the hint hand's warm white
 inline constexpr Color HINT = hex_color("#e07a3a");            // the hint arrow
+inline constexpr Color FOCUS_RING = hex_color("#1f5fbf");      // the keyboard's focus
 
 // Each variable number has its own hue: (0.72 + (id - 1) × 0.137) mod 1, s 0.25, v 0.86.
 Color variable_color(std::int64_t id);

@@ -149,6 +149,13 @@ class Toy final : public View {
   std::array<bool, 5> tones{};  // which feedback clips `sound`/`celebration` loaded
   bool music_loaded = false;    // the music loop was loaded
 
+  // The keyboard (input/keyboard.cpp): the focused thing (an id of focus.h, "" for none)
+  // and what the game last said in words (words.h), for the page's live region.
+  std::string focus;
+  std::string spoken;
+  // Decorations (the arrival burst, the departing train) are shortened.
+  bool reduced_motion = false;
+
   // The shell's side (toy.cpp, motion.cpp).
   bool started = false;             // `ready` has run
   bool dirty = true;                // a redraw is wanted
@@ -315,6 +322,9 @@ class Toy final : public View {
   void leave() override;
   Value state() const override;
   Located locate(const Value& target) const override;
+
+  // Says the text in words: kept for the driver's state and told to the page (input/).
+  void say(std::string text);
 
   // Asks for one redraw.
   void redraw() { dirty = true; }

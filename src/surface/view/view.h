@@ -42,8 +42,10 @@ inline std::string_view phase_name(PointerPhase p) {
   }
 }
 
-// Pointer ids: the mouse is MOUSE_ID; touches use their index (0, 1, ...).
+// Pointer ids: the mouse is MOUSE_ID, the keyboard hand KEYBOARD_ID; touches use their
+// index (0, 1, ...).
 inline constexpr int MOUSE_ID = -2;
+inline constexpr int KEYBOARD_ID = -3;
 
 struct KeyPress {
   std::string key;      // lower-case letter or digit ("z"), or a key name as the web

@@ -1,0 +1,204 @@
+#!/usr/bin/env python3
+"""Plays from the keyboard alone, through the driver: no pointer command is ever sent.
+
+From the home screen, the keys reach the station map and the "1 + 1" playground, whose
+first discovery (join the two blocks, keep the two) is made; then the first station of
+every world of assets/stations.json is entered from the map and solved. What to do is
+read from the hint (the game's own guidance): a hint to tap becomes the focus moved onto
+that thing and Enter; a hint to drag becomes the focus, Space, the arrow keys carrying
+the thing there (a block at a time, then a fifth of one with Shift) and Enter. Every
+focusable thing of every screen visited must be reachable by Tab and the arrow keys.
+Usage: keyboard_play.py TABRILO STATIONS_JSON
+"""
+import json
+import subprocess
+import sys
+import tempfile
+
+MOVES = 25
+STUCK = 20.0
+FINE = 0.2
+
+
+class Keys:
+    def __init__(self, exe, data_dir):
+        self.proc = subprocess.Popen([exe, "--headless", "--data-dir", data_dir],
+                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+
+    def send(self, command):
+        assert command["do"] in ("key", "state", "wait", "quit"), command
+        self.proc.stdin.write(json.dumps(command) + "\n")
+        self.proc.stdin.flush()
+        answer = json.loads(self.proc.stdout.readline())
+        if not answer.get("ok"):
+            raise RuntimeError(f"{command} answered {answer}")
+        return answer
+
+    def key(self, name, shift=False):
+        return self.send({"do": "key", "key": name, "shift": shift})
+
+    def state(self):
+        return self.send({"do": "state"})
+
+    def close(self):
+        self.proc.stdin.write(json.dumps({"do": "quit"}) + "\n")
+        self.proc.stdin.flush()
+        if self.proc.wait(timeout=60) != 0:
+            raise RuntimeError(f"the driver ended with status {self.proc.returncode}")
+
+
+def holds(rect, p):
+    return rect[0] <= p[0] <= rect[0] + rect[2] and rect[1] <= p[1] <= rect[1] + rect[3]
+
+
+def every_focus(keys):
+    """Each focusable thing of the screen, visited by Tab and ArrowRight: {id: rect}."""
+    seen = {}
+    keys.key("Tab")
+    for _ in range(8):  # a few rounds over the regions
+        first = keys.state()["focus"]
+        if first is None:
+            return seen
+        while True:
+            focus = keys.state()["focus"]
+            if focus["id"] in seen and focus["id"] != first["id"]:
+                break
+            seen[focus["id"]] = focus["rect"]
+            keys.key("ArrowRight")
+            if keys.state()["focus"]["id"] == first["id"]:
+                break
+        keys.key("Tab")
+    return seen
+
+
+def unreached(keys):
+    """What the screen shows to press (its buttons, slots and bodies) that the keys miss."""
+    reached = {i.split("#")[0] for i in every_focus(keys)}
+    state = keys.state()
+    shown = set()
+    for name in state["buttons"]:
+        shown.add(name if name.startswith("panel:") or name == "equality" else f"button:{name}")
+    shown |= {f"slot:{k}" for k in state["slots"]}
+    shown |= {f"body:{b['id']}" for r in state["roots"] for b in r["bodies"]}
+    return sorted(shown - reached)
+
+
+def walk_to(keys, target):
+    """Focus the target, walking each region with the arrows before tabbing on."""
+    for _ in range(12):
+        start = keys.state()["focus"]
+        if start is None:
+            keys.key("Tab")
+            continue
+        ids = []
+        while True:
+            focus = keys.state()["focus"]
+            if focus["id"] == target:
+                return focus
+            if focus["id"] in ids:
+                break
+            ids.append(focus["id"])
+            keys.key("ArrowRight")
+        keys.key("Tab")
+    raise RuntimeError(f"could not reach {target}")
+
+
+def target_at(keys, point):
+    things = every_focus(keys)
+    holding = [(r[2] * r[3], i) for i, r in things.items() if holds(r, point)]
+    if not holding:
+        raise RuntimeError(f"nothing focusable at {point} among {sorted(things)}")
+    return min(holding)[1]
+
+
+def tap(keys, point):
+    walk_to(keys, target_at(keys, point))
+    keys.key("Enter")
+
+
+def drag(keys, start, to):
+    focus = walk_to(keys, target_at(keys, start))
+    rect = focus["rect"]
+    hand = [rect[0] + rect[2] / 2, rect[1] + rect[3] / 2]
+    keys.key(" ")
+    if not keys.state()["carrying"]:
+        raise RuntimeError(f"Space did not pick up {focus['id']}")
+    unit = keys.state()["scale_px"]
+    for axis, plus, minus in ((0, "ArrowRight", "ArrowLeft"), (1, "ArrowDown", "ArrowUp")):
+        whole = round((to[axis] - hand[axis]) / unit)
+        fine = round((to[axis] - hand[axis] - whole * unit) / (FINE * unit))
+        for count, shift in ((whole, False), (fine, True)):
+            for _ in range(abs(count)):
+                keys.key(plus if count > 0 else minus, shift)
+    keys.key("Enter")
+
+
+def hint_now(keys):
+    state = keys.state()
+    if state["goal_ready"] or state["hint"]:
+        return state
+    keys.send({"do": "wait", "seconds": STUCK + 0.2})
+    return keys.state()
+
+
+def follow(keys, done):
+    for _ in range(MOVES):
+        state = hint_now(keys)
+        if done(state):
+            return None
+        points = state["hint"]
+        if len(points) == 2:
+            drag(keys, points[0], points[1])
+        elif len(points) == 1:
+            tap(keys, points[0])
+        else:
+            return f"no hint (roots {[r['label'] for r in state['roots']]})"
+    return None if done(keys.state()) else f"not done after {MOVES} moves"
+
+
+def main():
+    exe, stations_path = sys.argv[1], sys.argv[2]
+    with open(stations_path, encoding="utf-8") as f:
+        worlds = json.load(f)["worlds"]
+    failures = []
+    with tempfile.TemporaryDirectory() as tmp:
+        keys = Keys(exe, tmp)
+        try:
+            screens = {}
+            screens["home"] = unreached(keys)
+            walk_to(keys, "button:challenges")
+            keys.key("Enter")
+            screens["map"] = unreached(keys)
+            walk_to(keys, "button:addition")
+            keys.key("Enter")
+            screens["addition"] = unreached(keys)
+            first = follow(keys, lambda s: "2" in s["discoveries"])
+            print(f"playground: {first or 'the first discovery was made'}")
+            if first:
+                failures.append(f"playground: {first}")
+            for world in worlds:
+                sid = world["stations"][0]["id"]
+                walk_to(keys, "button:challenges")
+                keys.key("Enter")
+                walk_to(keys, f"button:{sid}")
+                keys.key("Enter")
+                if keys.state()["mode"] != sid:
+                    failures.append(f"{sid}: could not enter it")
+                    continue
+                screens[sid] = unreached(keys)
+                problem = follow(keys, lambda s: s["goal_ready"])
+                print(f"{sid}: {problem or 'solved from the keyboard'}")
+                if problem:
+                    failures.append(f"{sid}: {problem}")
+            for screen, missed in screens.items():
+                if missed:
+                    failures.append(f"{screen}: not reached by the keys: {missed}")
+        finally:
+            keys.close()
+    if failures:
+        print("FAIL: " + "; ".join(failures), file=sys.stderr)
+        sys.exit(1)
+
+
+if __name__ == "__main__":
+    main()
