@@ -45,7 +45,8 @@ class Audio {
 
   virtual ~Audio() = default;
 
-  // A new player; `name` ("sound", "music", "celebration") labels it in logs and records.
+  // A new player; `name` ("sound", "music", "celebration", "melody") labels it in logs and
+  // records.
   virtual std::unique_ptr<Player> create_player(std::string_view name) = 0;
   // Vibrates a handheld device for `ms` milliseconds; nothing where there is none.
   virtual void vibrate(int ms) = 0;

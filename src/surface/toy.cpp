@@ -79,6 +79,7 @@ void Toy::ready() {
     sound = platform.audio->create_player("sound");
     music = platform.audio->create_player("music");
     celebration = platform.audio->create_player("celebration");
+    melody = platform.audio->create_player("melody");
     for (std::size_t kind = 0; kind < TONE_CLIPS.size(); ++kind) {
       Player& player = kind == DISCOVERY_TONE ? *celebration : *sound;
       tones[kind] = player.load(TONE_CLIPS[kind]);
@@ -112,6 +113,7 @@ void Toy::leave() {
   leave_screen(platform.host, relay, sound, tones);
   // The other players go quiet with the view, too.
   if (celebration) celebration->stop();
+  if (melody) melody->stop();
   if (music) music->stop();
 }
 

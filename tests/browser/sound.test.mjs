@@ -1,8 +1,9 @@
 // The game's sound in headless Chromium, counted at the Web Audio sources it starts: a
-// join starts its snap tone and one melody buffer (mono, 22050 Hz, as long as the game
-// says) and leaves the music playing; the music switch on the home screen stops and
-// starts the loop, is kept over a reload, and a page whose music is off plays none after
-// the first gesture. Sound starts only after a gesture, silently and without errors.
+// join starts its snap tone, the new result's tone and one melody buffer (mono, 22050 Hz,
+// as long as the game says) that leaves that tone playing, and the music plays on; the
+// music switch on the home screen stops and starts the loop, is kept over a reload, and a
+// page whose music is off plays none after the first gesture. Sound starts only after a
+// gesture, silently and without errors.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { serveSite, launch, openGame, state } from './harness.mjs';
@@ -76,7 +77,7 @@ async function press(page, heard, button, predicate, what) {
 const loops = (list) => list.filter((x) => x.loop);
 const generated = (list) => list.filter((x) => x.rate === 22050);
 
-test('a join starts its snap tone and one melody buffer, and the music plays on', async () => {
+test('a join starts its snap tone, its result\'s tone and a melody that leaves it playing', async () => {
   const { context, page, problems } = await newPage();
   const heard = [];
   await page.waitForTimeout(300);
@@ -113,11 +114,12 @@ test('a join starts its snap tone and one melody buffer, and the music plays on'
     [0, 1, 'melody'], 'the snap, the new result\'s tone and its melody');
   assert.deepEqual(melody, { kind: 'melody', notes: 2, samples: 14773 });
   const started = await sources(page, before);
-  // The snap, the melody, and the new result's tone unless the melody cut it off before
-  // its clip was decoded: it plays on the same player, which stops what it played.
-  assert.ok(started.length === 2 || started.length === 3, `${started.length} sources`);
+  assert.equal(started.length, 3, 'the snap, the new result\'s tone and the melody');
   assert.deepEqual(generated(started).map((x) => [x.channels, x.length]), [[1, 14773]],
     'one mono buffer of the melody\'s length at 22050 Hz');
+  const clips = started.filter((x) => x.rate !== 22050 && !x.loop);
+  assert.equal(clips.length, 2);
+  assert.equal(clips[1].stopped, false, 'the melody leaves the new result\'s tone playing');
   assert.deepEqual(loops(started), [], 'the music is not started again');
   assert.equal(loops(await sources(page))[0].stopped, false, 'the music plays on');
   assert.deepEqual(problems, []);

@@ -643,6 +643,35 @@ TEST(ToyFeedback, EachKindPlaysOnItsPlayerAndVibrates) {
   EXPECT_DOUBLE_EQ(g->flash, FLASH);
 }
 
+// A join with a new result plays the result's tone and then its melody: the melody must
+// not stop the tone, so the tone is heard with it.
+TEST(ToyFeedback, ANewResultsToneIsHeardUnderItsMelody) {
+  Game g({1300, 800}, true);
+  g.enter("addition");
+  Rect left = g->rect(g->geometry.at(0)), right = g->rect(g->geometry.at(1));
+  Vec2 from = middle(left), to{middle(right).x - g->scale_px, middle(right).y};
+  g.audio.take_events();
+  g->pointing(PointerPhase::down, MOUSE_ID, from);
+  for (int i = 1; i <= 8; ++i) {
+    g.clock.advance_frame();
+    g->pointing(PointerPhase::move, MOUSE_ID,
+                {from.x + (to.x - from.x) * i / 8, from.y + (to.y - from.y) * i / 8});
+  }
+  g->pointing(PointerPhase::up, MOUSE_ID, to);
+  ASSERT_EQ(g->session->model.roots.size(), 1u) << "the blocks joined";
+
+  std::vector<SoundEvent> e = g.audio.take_events();
+  auto tone = std::find_if(e.begin(), e.end(), [](const SoundEvent& x) {
+    return x.action == "clip" && x.clip == TONE_CLIPS[RETAIN_TONE];
+  });
+  ASSERT_NE(tone, e.end()) << "the new result's tone";
+  auto melody =
+      std::find_if(tone, e.end(), [](const SoundEvent& x) { return x.action == "samples"; });
+  ASSERT_NE(melody, e.end()) << "the melody after it";
+  for (auto x = tone + 1; x != e.end(); ++x)
+    EXPECT_NE(x->player, tone->player) << x->action << " on the tone's player";
+}
+
 TEST(ToyFeedback, WithoutAudioThereAreNoPlayersButTheFlashShows) {
   Game g;
   EXPECT_EQ(g->sound, nullptr);

@@ -15,7 +15,7 @@
 namespace tabrilo {
 
 struct SoundEvent {
-  std::string player;       // the player's name ("sound", "music", "celebration")
+  std::string player;       // the player's name ("sound", "music", "celebration", "melody")
   std::string action;       // "clip", "samples", "stop", "vibrate"
   std::string clip;         // "clip": its asset path
   bool loop = false;        // "clip": looping

@@ -37,7 +37,7 @@ void Toy::apply_music() {
 const std::vector<double>& Toy::rung(int degree) { return bells.rung(degree); }
 
 void Toy::play_construction(const Value& whole, const Value& value) {
-  Played played = ::tabrilo::play_construction(sound.get(), bells, layouts, whole, value);
+  Played played = ::tabrilo::play_construction(melody.get(), bells, layouts, whole, value);
   if (played.notes > 0) sound_log.push(melody_sound(played));
 }
 

@@ -62,16 +62,16 @@ std::vector<std::int16_t> mix_score(const Score& score, Bells& bells) {
 
 // ---- playing -----------------------------------------------------------------------
 
-Played play_construction(Player* sound, Bells& bells, Layouts& layouts, const Value& whole,
+Played play_construction(Player* player, Bells& bells, Layouts& layouts, const Value& whole,
                          const Value& value) {
-  if (!sound) return {};
+  if (!player) return {};
   const Value& cells = layouts.construction_layout(whole, value).get("cells");
   if (cells.size() == 0) return {};
   Score score = score_of(cells);
   std::vector<std::int16_t> samples = mix_score(score, bells);
-  sound->stop();
-  sound->set_pitch(1);
-  sound->play_samples(samples);
+  player->stop();
+  player->set_pitch(1);
+  player->play_samples(samples);
   return {score.notes.size(), samples.size()};
 }
 

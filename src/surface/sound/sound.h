@@ -78,9 +78,10 @@ struct Played {
   std::size_t samples = 0;  // length of its buffer
 };
 
-// Plays the construction `whole` whose result is `value` on `sound` as a bell melody,
-// stopping what it played, at pitch 1. Nothing without the player or without cells.
-Played play_construction(Player* sound, Bells& bells, Layouts& layouts, const Value& whole,
+// Plays the construction `whole` whose result is `value` on `player` (the view's melody
+// player, not the one of the tones) as a bell melody, stopping what it played, at pitch 1.
+// Nothing without the player or without cells.
+Played play_construction(Player* player, Bells& bells, Layouts& layouts, const Value& whole,
                          const Value& value);
 
 // The driver's record of a played melody: {"kind": "melody", `notes`, `samples`}.

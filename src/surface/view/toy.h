@@ -145,7 +145,9 @@ class Toy final : public View {
   std::vector<Vec2> hinted;               // the hint the frame shows, set just before drawing
 
   // Sound (feedback.cpp): the players exist only when the platform has audio.
-  std::unique_ptr<Player> sound, music, celebration;
+  // `melody` plays constructions apart from `sound`, so that a new result's tone rings on
+  // under its melody instead of being stopped by it.
+  std::unique_ptr<Player> sound, music, celebration, melody;
   std::array<bool, 5> tones{};  // which feedback clips `sound`/`celebration` loaded
   bool music_loaded = false;    // the music loop was loaded
 
