@@ -79,7 +79,7 @@ self.addEventListener('fetch', (event) => {
   let name = url.pathname.slice(SCOPE.pathname.length);
   if (name === '') name = 'index.html';
   if (request.mode === 'navigate' && name !== 'index.html') return;
-  if (!Object.hasOwn(BUILD.files, name)) return;
+  if (!Object.prototype.hasOwnProperty.call(BUILD.files, name)) return;
   const asked = url.searchParams.get('v');
   if (asked !== null && asked !== BUILD.id) {
     event.respondWith(new Response(`${name} of build ${asked} is gone; this is build ${BUILD.id}`,
