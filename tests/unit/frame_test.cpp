@@ -3,6 +3,7 @@
 // the roots left out of the table drawing, and the world icons.
 #include <gtest/gtest.h>
 
+#include "drawing_fixture.h"
 #include "frame_fixture.h"
 #include "surface/drawing/render.h"
 #include "surface/drawing/style.h"
@@ -179,6 +180,54 @@ TEST(Frame, RootsLeftOutOfTheTable) {
     v.grab = c.grab;
     v.preview = c.preview;
     EXPECT_EQ(left_out(v), c.out) << c.what;
+  }
+}
+
+TEST(Frame, TheSelectionOutlineHoldsTheSeamsOnItsFaceAndItsLip) {
+  using namespace drawing_fixture;
+  Game g;
+  g.enter("sandbox");
+  Model& m = g->session->model;
+  Counter c{m.next_id};
+  Value pair = beside(block(c), PLUS, block(c), c);
+  Value row = beside(pair, PLUS, block(c), c);
+  m.next_id = c.next;
+  m.roots = Value::list({placed_node(row, {0, 0})});
+  m.folded = Value::map({{node_id(row), false}, {node_id(pair), false}});
+  g->refresh();
+  // The middle block, with a seam on each side.
+  std::vector<Rect> faces, seams;
+  Value held;
+  for (const Value& b : g->geometry.items())
+    (b.get("seam").as_bool() ? seams : faces).push_back(g->rect(b));
+  ASSERT_EQ(faces.size(), 3u);
+  ASSERT_EQ(seams.size(), 2u);
+  std::sort(faces.begin(), faces.end(), [](Rect a, Rect b) { return a.x < b.x; });
+  for (const Value& b : g->geometry.items())
+    if (!b.get("seam").as_bool() && std::abs(g->rect(b).x - faces[1].x) < 1e-9) held = b;
+  g->selected = node_id(row);
+  g->selected_part = held.get("node");
+  const Color SELECTED = hex_color("#4fae6b");
+  std::vector<Vec2> line;
+  for (const DrawCall& d : g.draw())
+    if (d.op == "draw_polyline" && same_color(d.color, SELECTED))
+      line.insert(line.end(), d.points.begin(), d.points.end());
+  ASSERT_GT(line.size(), 20u);
+  Rect face = faces[1];
+  double lowest = -1e9;
+  for (Vec2 p : line) {
+    // Never across a seam: outside both discs.
+    for (Rect s : seams) EXPECT_GT(std::hypot(p.x - middle(s).x, p.y - middle(s).y), s.w / 2 + 2);
+    // Never across the face.
+    EXPECT_FALSE(within(grown(face, 2), p));
+    lowest = std::max(lowest, p.y);
+  }
+  // Round the lip below the face, and out round each seam, past its far side.
+  EXPECT_GT(lowest, face.y + face.h + LIP * face.w + 2);
+  for (Rect s : seams) {
+    bool left = middle(s).x < middle(face).x, round = false;
+    for (Vec2 p : line) round = round || (left ? p.x < s.x : p.x > s.x + s.w);
+    EXPECT_TRUE(round);
   }
 }
 

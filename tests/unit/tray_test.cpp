@@ -201,6 +201,27 @@ TEST(GroupResult, ANewResultBurstsOutOfTheValuePanelThenSettles) {
   EXPECT_EQ(sparks(), 10);
   g->arrival = 0;
   EXPECT_EQ(sparks(), 0);
+  // Over the whole burst nothing of it leaves the value panel: not the swelling face, its
+  // glow, the ring, nor the flying squares (the feedback flash's own glow is over).
+  g->flash = 0;
+  Rect panel = results.at(0).get("bounds").as_rect();
+  const Color GLOW = hex_color("#7fd99a");
+  for (double t : {0.02, 0.2, 0.35, 0.5, 0.7, 0.9, 0.99}) {
+    g->arrival = (1 - t) * ARRIVAL;
+    long parts = 0;
+    for (const DrawCall& c : g.draw()) {
+      bool burst = (c.op == "fill_rect" && c.rect.w < 40) ||
+                   (same_color(c.color, GLOW) && c.op != "fill_disc") ||
+                   (texture_is("block.png")(c) && within(panel, spot(c)));
+      if (!burst) continue;
+      ++parts;
+      Rect r = c.rect;
+      if (c.op == "stroke_rounded") r = grown(r, c.width / 2);
+      EXPECT_TRUE(within(panel, {r.x, r.y}) && within(panel, {r.x + r.w, r.y + r.h}))
+          << c.op << " at t = " << t;
+    }
+    EXPECT_GE(parts, 3) << t;
+  }
   // A previewed outcome takes the panels: no burst under it.
   g->arrival = 0.5 * ARRIVAL;
   g->preview_model = g->model();

@@ -7,6 +7,7 @@
 
 #include "surface/drawing/goals.h"
 #include "surface/drawing/menu.h"
+#include "surface/drawing/outline.h"
 #include "surface/drawing/render.h"
 #include "surface/drawing/shapes.h"
 #include "surface/drawing/tray.h"
@@ -149,6 +150,33 @@ void wash(Drawing& d, const std::vector<Body>& entries, Color c) {
   }
 }
 
+// The outline of a selected body, 4 px outside it: round a seam; round a face with the
+// lip under it and the seams that sit on its edges, so it never cuts across them.
+void selection_outline(Drawing& d, const Body& b, const std::vector<Body>& entries) {
+  const double AWAY = 4, WIDTH = 3;
+  Rect r = screen_rect(d, b);
+  if (b.seam) {
+    Rect sel = grown(r, AWAY);
+    d.canvas.stroke_rounded(sel, sel.w / 2, SELECTION, WIDTH);
+    return;
+  }
+  std::vector<RoundedRect> shapes;
+  Rect sel = grown(r, AWAY);
+  sel.h += LIP * r.w;
+  shapes.push_back({sel, 8});
+  for (const Body& s : entries) {
+    if (!s.seam) continue;
+    Rect disc = screen_rect(d, s);
+    Vec2 c = center_of(disc);
+    double radius = disc.w / 2;
+    double dx = std::max({r.x - c.x, 0.0, c.x - (r.x + r.w)});
+    double dy = std::max({r.y - c.y, 0.0, c.y - (r.y + r.h)});
+    if (std::hypot(dx, dy) > 0.5 * radius) continue;  // not on this face's edge
+    shapes.push_back({grown(disc, AWAY), radius + AWAY});
+  }
+  stroke_union(d.canvas, shapes, SELECTION, WIDTH);
+}
+
 void constructions(Toy& v, Drawing& d, const std::vector<Body>& present) {
   const Value& preview = v.preview;
   std::vector<std::int64_t> skipped = left_out(v);
@@ -199,8 +227,7 @@ void constructions(Toy& v, Drawing& d, const std::vector<Body>& present) {
     if (!moving && id == v.selected && v.selected_part.size() > 0)
       for (const Body& b : mine)
         if (node_id(b.node) == node_id(v.selected_part)) {
-          Rect sel = grown(screen_rect(d, b), 4);
-          d.canvas.stroke_rounded(sel, b.seam ? sel.w / 2 : 8, SELECTION, 3);
+          selection_outline(d, b, mine);
           break;
         }
   }

@@ -448,21 +448,36 @@ void draw_group_result(Toy& v, Drawing& d, const Value& result, bool active) {
     face(d, sq, node, 0, false);
     return;
   }
-  // The burst flies over the swelling square, so that it shows from its first frame.
+  // The burst keeps inside the value panel, whose edge lies only a little beyond the
+  // result square: the square grows in from 0.62 of its size (just past its size, at
+  // most to the panel's edge, and settles back), and a ring round it and the flying
+  // squares spread from its edge to the panel's nearest edge.
   double t = std::clamp(1 - v.arrival / ARRIVAL, 0.0, 1.0);
   Vec2 mid = center_of(sq);
   double w = sq.w;
-  result_glow(v, d, grown(sq, 0.08 * w), with_alpha(GLOW, 0.35 * (1 - t)));
-  double swell = 1 + 0.6 * std::sin(PI * std::min(1.0, 1.7 * t));
-  face(d, square_at(mid, w * swell), node, 0, false);
+  double room = std::max(0.0, std::min({mid.x - panel.x, panel.x + panel.w - mid.x, mid.y - panel.y,
+                                        panel.y + panel.h - mid.y}));
+  double grow = 0.62 + 0.38 * (1 - std::pow(1 - t, 3)) + 0.1 * std::sin(PI * t);
+  double side = w * std::min(grow, std::max(1.0, 2 * (room - 1) / w));
+  double edge = side / 2;
+  result_glow(v, d, square_at(mid, 2 * std::min(edge + 0.08 * w, room)),
+              with_alpha(GLOW, 0.35 * (1 - t)));
+  face(d, square_at(mid, side), node, 0, false);
   Color pig = shown_pigment(d.model, node);
   for (int k = 0; k < 10; ++k) {
     double a = 0.3 + k * 36.0 * PI / 180;
-    double dist = (0.45 + 1.3 * t) * w, s = 0.16 * (1 - t) * w;
+    double s = std::min(0.16 * (1 - t) * w, std::max(0.0, room - edge));
+    double far = room - s / std::sqrt(2.0);
+    double dist = edge + (far - edge) * std::pow(t, 0.7);
     Vec2 p{mid.x + dist * std::cos(a), mid.y + dist * std::sin(a)};
     if (s > 0.2) d.canvas.fill_rect(square_at(p, s), with_alpha(pig, pig.a * (1 - t)));
   }
-  d.canvas.draw_arc(mid, (0.62 + 0.6 * t) * w, 0, 2 * PI, with_alpha(GLOW, 1 - t), 3);
+  // The ring is the square's own rounded outline, spreading to the panel's edge.
+  const double RING = 3;  // the ring's width, px
+  double ring = std::min(room - RING / 2, edge + RING / 2 + (room - RING - edge) * t);
+  if (ring > RING)
+    d.canvas.stroke_rounded(square_at(mid, 2 * ring), std::max(5.0, 0.18 * v.scale_px),
+                            with_alpha(GLOW, 1 - t), RING);
 }
 
 }  // namespace tabrilo
