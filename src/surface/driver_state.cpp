@@ -144,15 +144,24 @@ Value Toy::state() const {
   Value buttons = Value::map();
   for (const Button& b : named_buttons(*this)) buttons.set(b.name, rect_list(b.rect));
   out.set("buttons", buttons);
+  // The table's panel on a playable screen, so that a check can tell it from the dock and
+  // the top bar.
+  out.set("board", playable() ? rect_list(board) : Value());
 
   out.set("goals", is_station() ? goals : Value::list());
   Value tool = station().get("tool");
-  if (is_station() && tool.is_map() && tool.size() > 0)
-    out.set("machine", Value::map({{"tokens", Value(std::int64_t(session->tool_tokens.size()))},
-                                   {"results", tool_results()},
-                                   {"ok", Value(tool_ok())}}));
-  else
+  if (is_station() && tool.is_map() && tool.size() > 0) {
+    Rect a = machine_area();  // table units
+    Vec2 corner = screen({a.x, a.y});
+    out.set(
+        "machine",
+        Value::map({{"tokens", Value(std::int64_t(session->tool_tokens.size()))},
+                    {"results", tool_results()},
+                    {"ok", Value(tool_ok())},
+                    {"rect", rect_list({corner.x, corner.y, a.w * scale_px, a.h * scale_px})}}));
+  } else {
     out.set("machine", Value());
+  }
 
   Value found = Value::list();
   if (screen_mode() == "addition") {
