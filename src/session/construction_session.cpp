@@ -223,6 +223,7 @@ void Session::adopt(const Value& data) {
   earned = std::move(a.earned);
   granted = std::move(a.granted);
   music_on = a.music_on;
+  reduced_motion = a.reduced_motion;
   stations.erase("custom");
   if (a.custom.size() != 0) stations.set("custom", std::move(a.custom));
   sessions = std::move(a.sessions);
@@ -248,7 +249,8 @@ void Session::save() {
   remember();
   const Value& custom = stations.get("custom");
   Value record = progress_record(Progress{mode, &sessions, solved, earned, granted, music_on,
-                                          custom.is_map() ? custom : Value::map()});
+                                          custom.is_map() ? custom : Value::map(),
+                                          reduced_motion});
   KnownState state;
   if (playable() && known_state_.is_map() && known_state_ == construction_state())
     state = KnownState{mode, known_bytes_};

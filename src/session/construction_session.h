@@ -97,6 +97,7 @@ class Session {
   Value train_goal = Value::list();     // the bays of the current station
   bool goal_ready = false;              // the current station's goal is met
   bool music_on = true;                 // the music switch
+  bool reduced_motion = false;          // decorations shortened (a stored setting)
   bool save_failed = false;             // the last write of the progress file failed
   bool progress_damaged = false;        // the progress file found at start-up failed the checks
   std::string rescue_copy;              // the path it was moved aside to; "" until then

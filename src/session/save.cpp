@@ -159,6 +159,7 @@ Adopted adopt(const Value& data, const Value& station_order) {
   a.earned = map_or_empty(data.get("earned"));
   a.granted = map_or_empty(data.get("granted"));
   a.music_on = data.get("music").as_bool(true);
+  a.reduced_motion = data.get("reduced_motion").as_bool(false);
   const Value& custom = data.get("custom");
   if (sound_custom(custom)) a.custom = custom;
 
@@ -201,7 +202,8 @@ Value progress_record(const Progress& progress) {
                      {"earned", progress.earned},
                      {"granted", progress.granted},
                      {"music", progress.music_on},
-                     {"custom", progress.custom.is_map() ? progress.custom : Value::map()}});
+                     {"custom", progress.custom.is_map() ? progress.custom : Value::map()},
+                     {"reduced_motion", progress.reduced_motion}});
 }
 
 std::string standing(const Standing& s) {

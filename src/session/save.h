@@ -119,6 +119,7 @@ struct Adopted {
   Value earned = Value::map();   // station id -> tool definition
   Value granted = Value::map();  // station id -> true
   bool music_on = true;
+  bool reduced_motion = false;
   Value custom = Value::map();  // the authored challenge for station "custom", or empty
   ModeRecords sessions;         // the records that passed, in adoption order
   std::string mode = "home";    // the stored mode; the session loads it when known
@@ -135,13 +136,14 @@ Adopted adopt(const Value& data, const Value& station_order);
 Value file_record(const ModeRecord& record);
 
 // The record the file holds: `version`, `mode`, `sessions`, `solved`, `earned`,
-// `granted`, `music`, `custom` (the "custom" station, or an empty map).
+// `granted`, `music`, `custom` (the "custom" station, or an empty map), `reduced_motion`.
 struct Progress {
   std::string_view mode;
   const ModeRecords* sessions = nullptr;
   Value solved, earned, granted;
   bool music_on = true;
   Value custom;
+  bool reduced_motion = false;
 };
 Value progress_record(const Progress& progress);
 

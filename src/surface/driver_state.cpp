@@ -182,6 +182,7 @@ Value Toy::state() const {
           thing ? Value::map({{"id", thing->id}, {"rect", rect_list(thing->rect)}}) : Value());
   out.set("carrying", finger == KEYBOARD_ID);
   out.set("spoken", spoken);
+  out.set("reduced_motion", reduced_motion);
   if (outcome.size() > 0) {
     const Value& plan = outcome.get("plan");
     out.set("outcome",

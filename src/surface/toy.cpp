@@ -75,6 +75,9 @@ double Toy::motion_phase(const Value& m, double now) const {
 void Toy::ready() {
   if (started) return;
   started = true;
+  // The stored setting (the desktop's), or the reader's wish (the page's).
+  reduced_motion =
+      session->reduced_motion || (platform.host && platform.host->prefers_reduced_motion());
   if (platform.audio) {
     sound = platform.audio->create_player("sound");
     music = platform.audio->create_player("music");

@@ -557,6 +557,16 @@ mergeInto(LibraryManager.library, {
     var w = +window.tabriloCanvasWidth();
     return isFinite(w) ? w : 0;
   },
+  tabrilo_web_host_announce: function (textPtr, textLen) {
+    // Emptied first, so that the same words said twice are read out twice.
+    var region = document.getElementById('spoken');
+    if (!region) return;
+    region.textContent = '';
+    region.textContent = UTF8ToString(textPtr, textLen);
+  },
+  tabrilo_web_host_reduced_motion: function () {
+    return window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches ? 1 : 0;
+  },
   tabrilo_web_host_progress: function (atPtr, atLen, finishedPtr, finishedLen) {
     window.experienceProgress = { at: UTF8ToString(atPtr, atLen), finished: UTF8ToString(finishedPtr, finishedLen) };
   },

@@ -27,6 +27,12 @@ void WebHost::publish_progress(std::string_view at, std::string_view finished) {
                             static_cast<int>(finished.size()));
 }
 
+void WebHost::announce(std::string_view text) {
+  tabrilo_web_host_announce(text.data(), static_cast<int>(text.size()));
+}
+
+bool WebHost::prefers_reduced_motion() const { return tabrilo_web_host_reduced_motion() != 0; }
+
 void WebHost::relayed(std::string_view phase, int id, double fx, double fy) {
   if (!relay_ || !std::isfinite(fx) || !std::isfinite(fy)) return;
   relay_(phase, id, fx, fy);

@@ -12,6 +12,8 @@ class WebHost final : public Host {
   void release() override;
   double canvas_width() const override;
   void publish_progress(std::string_view at, std::string_view finished) override;
+  void announce(std::string_view text) override;
+  bool prefers_reduced_motion() const override;
 
   // One relayed pointer event (called from the page).
   void relayed(std::string_view phase, int id, double fx, double fy);

@@ -59,4 +59,6 @@ void tabrilo_web_page_functions();
 // Sets Module.tabriloReady and calls Module.onTabriloReady: the first frame is drawn.
 void tabrilo_web_announce_ready();
 void tabrilo_web_host_progress(const char* at, int at_len, const char* finished, int finished_len);
+void tabrilo_web_host_announce(const char* text, int len);
+int tabrilo_web_host_reduced_motion();
 }

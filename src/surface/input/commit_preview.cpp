@@ -42,7 +42,7 @@ Value Toy::commit_preview(const std::optional<Recording>& record) {
   const Value& appeared = out.get("appeared");
   arrivals.clear();
   for (const Value& a : appeared.items()) arrivals.push_back(a.get("root").as_int());
-  if (!arrivals.empty()) arrival = ARRIVAL;
+  if (!arrivals.empty()) arrival = reduced_motion ? 0 : ARRIVAL;
   if (out.has("recorded_slot")) lit_slot = out.get("recorded_slot").as_int();
 
   const Value& plan = out.get("plan");

@@ -221,7 +221,7 @@ void Toy::finish_admitted(Vec2 p) {
     refresh();
 
   if (out.get("completed").as_bool()) {
-    if (is_station()) departure = DEPARTURE;
+    if (is_station()) departure = reduced_motion ? REDUCED_DEPARTURE : DEPARTURE;
     feedback(DISCOVERY_TONE);
   }
   if (!goal_ready()) departure = 0;

@@ -44,6 +44,7 @@ namespace tabrilo {
 inline constexpr double ARRIVAL = 0.9;       // seconds of the arrival animation
 inline constexpr double HOLD = 0.35;         // seconds a dragged key hovers on a tab to turn it
 inline constexpr double DEPARTURE = 2.0;     // seconds the completed train takes to leave
+inline constexpr double REDUCED_DEPARTURE = 0.3;  // the same with reduced motion
 inline constexpr double FLASH = 0.42;        // seconds of the flash after a feedback sound
 inline constexpr double STUCK = 20.0;        // seconds without a change before a waiting hint shows
 inline constexpr std::int64_t WRAP = 6;      // station stops per row on the station map
