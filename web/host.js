@@ -20,7 +20,12 @@
     var query = window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
     query.addEventListener('change', function () { fit(); watchRatio(); }, { once: true });
   })();
-  fit();
+  // Not every change of ratio sends an event (an emulated screen, some zooms): the size is
+  // checked again every frame, which costs two comparisons while nothing changes.
+  (function everyFrame() {
+    fit();
+    window.requestAnimationFrame(everyFrame);
+  })();
 
   function pointerId(e) {
     return e.pointerType === 'mouse' ? -2 : e.pointerId;

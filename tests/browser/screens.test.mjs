@@ -3,7 +3,8 @@
 // while the canvas holds ratio times the pixels; everything a finger presses is at least
 // 44 px either way and 4 px from the rest; the table, the buttons and the tray stay apart
 // and inside the window. On the phone at ratio 3 a drag with the mouse and then one with a
-// finger join two blocks. With TABRILO_SCREENS set, every screen of every window and ratio
+// finger join two blocks; a new ratio under a running page only sharpens it. With
+// TABRILO_SCREENS set, every screen of every window and ratio
 // is saved there as a PNG for a person to look at.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -161,6 +162,33 @@ for (const [w, h] of VIEWPORTS) {
     }
   });
 }
+
+// The page moved to a screen of another density: the canvas takes the new ratio's pixels
+// and draws again, the layout stays.
+test('a new device pixel ratio under the page gives a sharper canvas and the same layout', async () => {
+  const context = await browser.newContext({ viewport: { width: 1024, height: 768 },
+    deviceScaleFactor: 1 });
+  const { page, problems } = await openGame(context, site.url);
+  await go(page, 'challenges', 'challenges');
+  const before = await go(page, 'addition', 'addition');
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Emulation.setDeviceMetricsOverride',
+    { width: 1024, height: 768, deviceScaleFactor: 2, mobile: false });
+  await page.waitForFunction(() => document.getElementById('canvas').width === 2048, null,
+    { timeout: 5000 });
+  // The frame is drawn again into the new backing store: the home button's box is there.
+  const home = before.buttons.challenges;
+  await page.waitForFunction(([x, y]) => {
+    const c = document.getElementById('canvas');
+    const p = c.getContext('2d').getImageData(x, y, 1, 1).data;
+    return p[3] === 255 && p[0] > 240;
+  }, [Math.round(2 * (home[0] + 8)), Math.round(2 * (home[1] + home[3] / 2))], { timeout: 5000 });
+  const after = await state(page);
+  sameLayout('after the move', before, after);
+  assert.deepEqual(after.size, [1024, 768]);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
 
 // The phone at ratio 3: the left block dragged against the right one, first with the mouse,
 // then (after an undo) with a finger, through the browser's own pointer events.
