@@ -94,4 +94,37 @@
     var game = window.Module;
     return game && game.tabriloState ? game.tabriloState() : null;
   };
+
+  // The home screen's and the station map's buttons as real buttons for screen readers:
+  // unseen, each labelled with its name, and a press on one taps the game's own button.
+  var labels = document.getElementById('labels');
+  var shownNames = '';
+  function tapAt(rect) {
+    var w = canvas.clientWidth, h = canvas.clientHeight;
+    if (!relay || w <= 0 || h <= 0) return;
+    var fx = (rect[0] + rect[2] / 2) / w, fy = (rect[1] + rect[3] / 2) / h;
+    relay(['down', -2, fx, fy]);
+    relay(['up', -2, fx, fy]);
+  }
+  function mirrorButtons() {
+    var text = window.tabriloState();
+    if (!labels || !text) return;
+    var s = JSON.parse(text);
+    var names = s.playable ? [] : Object.keys(s.buttons || {});
+    if (names.join('|') === shownNames) return;
+    shownNames = names.join('|');
+    labels.textContent = '';
+    names.forEach(function (name) {
+      var b = document.createElement('button');
+      b.textContent = name === 'addition' ? '1 + 1' : name;
+      b.addEventListener('click', function () {
+        var now = JSON.parse(window.tabriloState() || '{}');
+        if (now.buttons && now.buttons[name]) tapAt(now.buttons[name]);
+      });
+      labels.appendChild(b);
+    });
+  }
+  setInterval(function () {
+    if (window.Module && window.Module.tabriloReady) mirrorButtons();
+  }, 500);
 })();

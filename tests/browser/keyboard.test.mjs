@@ -37,6 +37,18 @@ test('the 1 + 1 join is played from the keyboard and the live region says it', a
   const { page, problems } = await openGame(context, site.url);
   assert.equal(await page.getAttribute('#spoken', 'aria-live'), 'polite');
 
+  // The home screen's buttons are real buttons for a screen reader, and they work.
+  await page.waitForFunction(() => document.querySelectorAll('#labels button').length >= 3);
+  const names = await page.$$eval('#labels button', (bs) => bs.map((b) => b.textContent));
+  assert.ok(names.includes('challenges') && names.includes('world'), names.join());
+  // As a screen reader activates it: the button's own click, not a pointer on the canvas.
+  await page.$$eval('#labels button', (bs) => bs.find((b) => b.textContent === 'sandbox').click());
+  await page.waitForFunction(() => JSON.parse(window.tabriloState()).mode === 'sandbox');
+  await page.keyboard.press('Tab');
+  await focusOn(page, 'button:home');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => JSON.parse(window.tabriloState()).mode === 'home');
+
   await focusOn(page, 'button:challenges');
   await page.keyboard.press('Enter');
   await focusOn(page, 'button:addition');
