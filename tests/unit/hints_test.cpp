@@ -72,6 +72,23 @@ TEST(LookAhead, SplitsFiveWhenNoLawIsOffered) {
             Value::list());
 }
 
+TEST(LookAhead, MakesZeroAndBelowOnlyWhereWantedOrAtHand) {
+  Value minus = Value::list({Value(MINUS)});
+  // 3 − 3 = 0 and 2 − 3 = −1, wanted; 2 + −3 = −1 and −2 + 2 = 0 from a piece below zero.
+  EXPECT_EQ(look_ahead(qs({3, 3}), qs({0}), minus, Value::list(), Value::list()),
+            Value::list({step(MINUS, q(3), q(3)), DONE}));
+  EXPECT_EQ(look_ahead(qs({2, 3}), qs({-1}), minus, Value::list(), Value::list()),
+            Value::list({step(MINUS, q(2), q(3)), DONE}));
+  EXPECT_EQ(look_ahead(qs({2, -3}), qs({-1}), Value::list(), Value::list(), Value::list()),
+            Value::list({step("+", q(2), q(-3)), DONE}));
+  EXPECT_EQ(look_ahead(qs({-2, 2}), qs({0}), Value::list(), Value::list(), Value::list()),
+            Value::list({step("+", q(-2), q(2)), DONE}));
+  // A division with a remainder makes no 0 even where 0 is allowed.
+  EXPECT_EQ(
+      look_ahead(qs({3, 2}), qs({0}), Value::list({Value(DIVIDE)}), Value::list(), Value::list()),
+      Value::list());
+}
+
 TEST(LookAhead, SharesSixIntoTwoBaysInOneStep) {
   Value laws = Value::list({Value(DIVIDE)});
   EXPECT_EQ(look_ahead(qs({6, 2}), qs({3, 3}), laws, Value::list(), Value::list()),

@@ -57,15 +57,29 @@ bool meets(const std::vector<Quantity>& quantities, const std::vector<Quantity>&
   return true;
 }
 
-// The element-wise result, or none when the lengths differ or an element leaves 1..500.
-std::optional<Quantity> combined(std::string_view law, const Quantity& a, const Quantity& b) {
+// The element-wise result, or none when the lengths differ, a division leaves a remainder
+// or an element leaves lowest..SEARCH_VALUES.
+std::optional<Quantity> combined(std::string_view law, const Quantity& a, const Quantity& b,
+                                 std::int64_t lowest) {
   if (a.size() != b.size() || a.empty()) return std::nullopt;
   Quantity out(a.size());
   for (std::size_t i = 0; i < a.size(); ++i) {
+    if (law == "\u00f7" && (b[i] <= 0 || a[i] % b[i] != 0)) return std::nullopt;
     out[i] = worked_out(law, a[i], b[i]);
-    if (out[i] <= 0 || out[i] > SEARCH_VALUES) return std::nullopt;
+    if (out[i] < lowest || out[i] > SEARCH_VALUES) return std::nullopt;
   }
   return out;
+}
+
+// 1, or -SEARCH_VALUES when a want or a quantity at hand is 0 or below: only then are
+// results of zero and below worth making.
+std::int64_t lowest_of(const std::vector<Quantity>& wants, const std::vector<Quantity>& have,
+                       const std::vector<Quantity>& supply) {
+  for (const std::vector<Quantity>* list : {&wants, &have, &supply})
+    for (const Quantity& q : *list)
+      for (std::int64_t x : q)
+        if (x <= 0) return -SEARCH_VALUES;
+  return 1;
 }
 
 // Several equal bays filled at once: b counts the bays and a, under "×", or a ÷ b, under
@@ -91,6 +105,8 @@ class Search {
       : wants_(std::move(wants)), laws_(std::move(laws)), supply_(std::move(supply)) {}
 
   Value run(State start) {
+    lowest_ = lowest_of(wants_, start.quantities, supply_);
+    if (start.waiting) lowest_ = std::min(lowest_, lowest_of({}, {*start.waiting}, {}));
     bool from_supply = start.quantities.empty() && !start.waiting;
     remember(start.quantities);
     frontier_.push_back(std::move(start));
@@ -150,7 +166,7 @@ class Search {
         way.push_back(step);
         return finished(std::move(way));
       }
-      std::optional<Quantity> made = combined(law, a, b);
+      std::optional<Quantity> made = combined(law, a, b, lowest_);
       if (!made) continue;
       State next;
       next.quantities = remaining;
@@ -187,6 +203,7 @@ class Search {
   std::vector<Quantity> wants_;
   std::vector<std::string> laws_;
   std::vector<Quantity> supply_;
+  std::int64_t lowest_ = 1;
   std::deque<State> frontier_;
   std::set<std::vector<Quantity>> seen_;
 };

@@ -45,7 +45,8 @@ struct Ways {
 // operand, and `supply` quantities usable any number of times. Memoized `look_ahead`.
 Value way_to(Ways& ways, const Value& have, const Value& wants, const Value& laws,
              const Value& held = Value::list(), const Value& supply = Value::list());
-// The breadth-first search itself, bounded by SEARCH_SEEN, SEARCH_STEPS and SEARCH_VALUES.
+// The breadth-first search itself, bounded by SEARCH_SEEN, SEARCH_STEPS and SEARCH_VALUES;
+// results below 1 only when a want or a quantity at hand is 0 or below.
 Value look_ahead(const Value& have, const Value& wants, const Value& laws, const Value& held,
                  const Value& supply);
 
