@@ -17,7 +17,9 @@ import tempfile
 SCRIPT = [
     {"do": "tap", "at": {"button": "challenges"}},
     {"do": "tap", "at": {"button": "addition"}},
-    "join",
+    # The left block dragged onto the right one's left face.
+    {"do": "drag", "from": {"root": {"label": "1", "nth": 0}},
+     "to": {"root": {"label": "1", "nth": 1}, "by": [-1, 0]}, "steps": 8},
     {"do": "tap", "at": {"button": "challenges"}},
     {"do": "tap", "at": {"button": "home"}},
     {"do": "tap", "at": {"button": "sandbox"}},
@@ -81,15 +83,6 @@ def average(image, x, y, half, scale):
     return tuple(round(v / max(1, count)) for v in sums)
 
 
-def join(driver):
-    """The playground's left block dragged onto the right one's left face."""
-    state = driver.send({"do": "state"})
-    left, right = (root["bodies"][0]["rect"] for root in state["roots"])
-    return {"do": "drag", "from": [left[0] + left[2] / 2, left[1] + left[3] / 2],
-            "to": [right[0] + right[2] / 2 - state["scale_px"], right[1] + right[3] / 2],
-            "steps": 8}
-
-
 def centres(state):
     """The centre of everything the state places, by a name."""
     out = {}
@@ -118,8 +111,6 @@ def main():
         two = Driver(exe, os.path.join(work, "two"), 2)
         # The start, then each step of the script.
         for step, command in enumerate([None] + SCRIPT):
-            if command == "join":
-                command = join(one)
             if command:
                 one.send(command)
                 two.send(command)
