@@ -10,6 +10,7 @@
 #include "surface/drawing/outline.h"
 #include "surface/drawing/render.h"
 #include "surface/drawing/shapes.h"
+#include "surface/drawing/table_preview.h"
 #include "surface/drawing/tray.h"
 #include "surface/drawing/world_drawing.h"
 #include "surface/view/focus.h"
@@ -251,6 +252,9 @@ void constructions(Toy& v, Drawing& d, const std::vector<Body>& present) {
       if (by_id(parts, b.root).size() > 0) remain.push_back(b);
     render(d, remain);
   }
+  // Under the hand: where the carried thing would join, and the path being drawn.
+  draw_join_site(v, d, present);
+  draw_stroke(v, d);
   std::int64_t carried = v.held();
   if (holds(skipped, carried) && !preview.has("parts") &&
       carried != preview.get("remove").as_int()) {

@@ -92,6 +92,10 @@ void face(Drawing& d, Rect r, const Value& n, double x = 0, bool pictured = true
 void seam(Drawing& d, Vec2 center, double diameter, bool live, std::string_view token = "+",
           bool pending = false, bool conflict = false, const Value& n = Value(), double x = 0);
 
+// A seam not there yet, where a join would put it: a faint green disc with a glow and a
+// rim, and its glyph in half-strength ink.
+void seam_ghost(Drawing& d, Vec2 center, double diameter, std::string_view token);
+
 // ---- constructions -----------------------------------------------------------------
 
 // Node id -> screen point, in the order the points were found.

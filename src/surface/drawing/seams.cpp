@@ -77,4 +77,13 @@ void seam(Drawing& d, Vec2 center, double diameter, bool live, std::string_view 
   glyph(c, center, r, token, ink);
 }
 
+void seam_ghost(Drawing& d, Vec2 center, double diameter, std::string_view token) {
+  Canvas& c = d.canvas;
+  double r = diameter / 2;
+  c.fill_disc(center, 1.5 * r, with_alpha(SEAM_LIVE, 0.25));
+  c.fill_disc(center, r, with_alpha(SEAM_LIVE, 0.55));
+  c.draw_arc(center, r, 0, 2 * PI, with_alpha(SEAM_RAYS, 0.9), std::max(1.0, 0.12 * r));
+  glyph(c, center, r, token, with_alpha(INK, 0.55));
+}
+
 }  // namespace tabrilo

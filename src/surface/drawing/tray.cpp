@@ -10,6 +10,7 @@
 #include "admission/slots.h"
 #include "surface/drawing/render.h"
 #include "surface/drawing/shapes.h"
+#include "surface/drawing/table_preview.h"
 #include "surface/drawing/tones.h"
 #include "surface/drawing/world_drawing.h"
 #include "surface/view/layout.h"
@@ -155,15 +156,7 @@ void draw_recording(Toy& v, Drawing& d) {
 
 void draw_refusal(Toy& v, Drawing& d) {
   if (v.refused.x < 0) return;
-  double a = refusal_opacity(v.flash);
-  double radius = (0.55 - 0.15 * a) * v.scale_px;
-  Color red = with_alpha(REFUSAL, a);
-  Vec2 c = v.refused;
-  d.canvas.draw_arc(c, radius, 0, 2 * PI, red, std::max(3.0, 0.08 * v.scale_px));
-  double s = radius * 0.5;
-  double w = std::max(3.0, 0.08 * v.scale_px);
-  d.canvas.draw_line({c.x - s, c.y - s}, {c.x + s, c.y + s}, red, w);
-  d.canvas.draw_line({c.x - s, c.y + s}, {c.x + s, c.y - s}, red, w);
+  refusal_mark(d, v.refused, refusal_opacity(v.flash));
 }
 
 void draw_hint(Toy& v, Drawing& d) {
@@ -334,6 +327,17 @@ bool slot_active(const Toy& v, std::int64_t slot) {
 
 double refusal_opacity(double flash) { return std::max(flash / FLASH, 0.45); }
 
+void refusal_mark(Drawing& d, Vec2 c, double opacity) {
+  double unit = d.look.scale_px;
+  double radius = (0.55 - 0.15 * opacity) * unit;
+  double w = std::max(3.0, 0.08 * unit);
+  Color red = with_alpha(REFUSAL, opacity);
+  d.canvas.draw_arc(c, radius, 0, 2 * PI, red, w);
+  double s = radius * 0.5;
+  d.canvas.draw_line({c.x - s, c.y - s}, {c.x + s, c.y + s}, red, w);
+  d.canvas.draw_line({c.x - s, c.y + s}, {c.x + s, c.y - s}, red, w);
+}
+
 void draw_tray(Toy& v, Drawing& d) {
   if (v.living()) draw_facts(v, d);
   for (std::size_t i = 0; i < v.page_tabs.size(); ++i) draw_page_tab(v, d, i);
@@ -344,6 +348,7 @@ void draw_tray(Toy& v, Drawing& d) {
   draw_refusal(v, d);
   draw_hint(v, d);
   draw_carried(v, d);
+  draw_refusal_ahead(v, d);
 }
 
 // ---- key icons ---------------------------------------------------------------------
