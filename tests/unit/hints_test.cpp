@@ -56,7 +56,9 @@ TEST(WorkedOut, EachLawAndTheRefusedDivisions) {
   EXPECT_EQ(worked_out(DIVIDE, 12, 3), 4);
   EXPECT_EQ(worked_out(DIVIDE, 7, 2), 0);
   EXPECT_EQ(worked_out(DIVIDE, 6, 0), 0);
-  EXPECT_EQ(worked_out("^", 2, 3), 0);
+  EXPECT_EQ(worked_out("^", 2, 3), 8);
+  EXPECT_EQ(worked_out("^", 0, 3), 0);
+  EXPECT_EQ(worked_out("^", 10, 9), SEARCH_VALUES + 1);
 }
 
 TEST(LookAhead, AddsTwoAndThree) {

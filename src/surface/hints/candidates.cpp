@@ -52,6 +52,7 @@ std::optional<std::pair<Value, Value>> named_pair(const Value& now) {
   const Value& step = now.get("way").at(0);
   if (step.size() < 2) return std::nullopt;
   std::string_view law = step.at(0).as_string();
+  if (now.has("raise")) return std::make_pair(now.get("raise"), Value("seam"));
   if (now.get("held").size() != 0) return std::make_pair(step.at(2), Value("hole"));
   if (law == "+") return std::make_pair(step.at(1), step.at(2));
   if (law == "split") return std::make_pair(step.at(2), step.at(1));
@@ -111,6 +112,8 @@ Candidates candidates(Toy& view, const Value& now) {
   Model& m = view.model();
   const Value& free = now.get("free");
   const bool splitting = now.get("way").at(0).at(0).as_string() == "split";
+  // A key dropped on a seam raises its law: the seams are places only when a raise helps.
+  const bool raising = now.has("raise");
 
   std::vector<std::int64_t> loose;
   for (const Value& r : now.get("loose").items())
@@ -164,6 +167,9 @@ Candidates candidates(Toy& view, const Value& now) {
     std::int64_t id = body.get("root").as_int();
     if (!is_loose(id)) continue;
     const bool seam = body.get("seam").as_bool();
+    if (seam && raising)
+      if (std::optional<Vec2> on = grasp_point(view, body))
+        places.push_back({*on, Value("seam"), id});
     if (seam && !splitting) continue;
     std::int64_t number = 0;
     if (seam) {

@@ -9,6 +9,7 @@
 #include "admission/bays.h"
 #include "model/evaluation.h"
 #include "model/geometry.h"
+#include "model/nodes.h"
 #include "model/separation.h"
 #include "surface/hints/hint.h"
 #include "surface/hints/search.h"
@@ -44,12 +45,103 @@ bool has_symbol(const Value& keys, std::string_view symbol) {
 
 Value one(std::int64_t n) { return Value::list({Value(n)}); }
 
-// The cost of one step of a way: "+" 1, a start or the end 0, anything else 2.
-double cost(const Value& step) {
+// The symbol of the forward law of order k.
+std::string forward_symbol(std::int64_t k) {
+  if (k == 2) return "\u00d7";
+  if (k == 3) return "^";
+  return "+";
+}
+
+// The laws a seam reaches when operator keys are dropped on it: `drops[k]` is the fewest
+// key drops that raise a "+" seam or a key's own seam to order k (0 for those themselves,
+// -1 out of reach); orders above 3 are not tried.
+struct Raising {
+  std::vector<std::int64_t> keys;  // the forward orders of the station's operator keys
+  std::int64_t drops[4] = {-1, -1, -1, -1};
+
+  // Fewest drops from order `from` to order `to`, or -1.
+  std::int64_t between(std::int64_t from, std::int64_t to) const {
+    if (from == to) return 0;
+    std::int64_t best = -1;
+    for (std::int64_t k : keys)
+      if (from + k <= to) {
+        std::int64_t r = between(from + k, to);
+        if (r >= 0 && (best < 0 || r + 1 < best)) best = r + 1;
+      }
+    return best;
+  }
+  // The key that begins raising order `from` towards `to`: the largest that fits.
+  std::int64_t first_key(std::int64_t from, std::int64_t to) const {
+    std::int64_t best = 0;
+    for (std::int64_t k : keys)
+      if (from + k <= to && between(from + k, to) >= 0) best = std::max(best, k);
+    return best;
+  }
+};
+
+Raising raising_of(Toy& view) {
+  Raising out;
+  const std::int64_t given = view.session->given();
+  for (std::int64_t i = 0; i < given && i < std::int64_t(view.keys().size()); ++i) {
+    const Value& key = view.keys().get(i);
+    if (!is_operator(key) || is_equality(key) || reversed_law(key.get("law"))) continue;
+    std::int64_t k = order(key.get("law"));
+    if (k >= 1 && k <= 3 && std::find(out.keys.begin(), out.keys.end(), k) == out.keys.end())
+      out.keys.push_back(k);
+  }
+  std::vector<std::int64_t> seeds = out.keys;
+  seeds.push_back(1);
+  for (std::int64_t k = 1; k <= 3; ++k)
+    for (std::int64_t s : seeds) {
+      std::int64_t r = s <= k ? out.between(s, k) : -1;
+      if (r >= 0 && (out.drops[k] < 0 || r < out.drops[k])) out.drops[k] = r;
+    }
+  return out;
+}
+
+// The cost of one step of a way: "+" 1, a start or the end 0, a law reached only by
+// raising a seam 2 and 2 more per key drop, anything else 2.
+double cost(const Value& step, const Raising& raising) {
   std::string_view law = step.at(0).as_string();
   if (law == "+") return 1;
   if (law.empty() || law == "done") return 0;
+  for (std::int64_t k = 2; k <= 3; ++k)
+    if (law == forward_symbol(k) && raising.drops[k] > 0) return 2 + 2 * double(raising.drops[k]);
   return 2;
+}
+
+// A complete two-term construction whose one seam a key could raise: `have[at]` would
+// become `value` after `extra` moves (the drops, and opening it when closed), beginning
+// with the key of order `key`.
+struct Raise {
+  std::size_t at;
+  std::int64_t value;
+  double extra;
+  std::int64_t key;
+};
+
+void raises_of(Model& m, const Value& node, bool closed, std::size_t at, const Raising& raising,
+               std::vector<Raise>& out) {
+  if (!is_group(node) || raising.keys.empty()) return;
+  Value op;
+  for (const Value& p : node.get("parts").items())
+    if (is_operator(p.get("node"))) {
+      if (op.is_map()) return;
+      op = p.get("node");
+    }
+  if (!op.is_map() || is_equality(op) || reversed_law(op.get("law"))) return;
+  const Value terms = constituents(node);
+  if (terms.size() != 2) return;
+  Rational a = measure(m, terms.at(0)), b = measure(m, terms.at(1));
+  if (a.empty() || b.empty() || a.d != 1 || b.d != 1) return;
+  const std::int64_t from = order(op.get("law"));
+  for (std::int64_t to = from + 1; to <= 3; ++to) {
+    std::int64_t r = raising.between(from, to);
+    if (r <= 0) continue;
+    std::int64_t v = worked_out(forward_symbol(to), a.n, b.n);
+    if (v < 1 || v > SEARCH_VALUES) continue;
+    out.push_back({at, v, double(r) + (closed ? 1 : 0), raising.first_key(from, to)});
+  }
 }
 
 }  // namespace
@@ -120,6 +212,8 @@ Value missing(Toy& view, Model& m) {
     turns += fit;
   }
 
+  const Raising raising = raising_of(view);
+  std::vector<Raise> raises;
   Value have = Value::list();
   Value held = Value::list();
   bool over = false;
@@ -153,7 +247,11 @@ Value missing(Toy& view, Model& m) {
     }
 
     if (complete(node)) {
-      if (!q.empty() && q.d == 1) have.push(one(q.n));
+      if (!q.empty() && q.d == 1) {
+        raises_of(m, node, is_group(node) && exposure_closed(id, m.folded, false), have.size(),
+                  raising, raises);
+        have.push(one(q.n));
+      }
       if (is_group(node) && !exposure_closed(id, m.folded, false)) ++open_groups;
       Counter counter{m.next_id};
       if (free.size() != 0 && shares(m, id, free, counter).size() != 0) {
@@ -176,14 +274,57 @@ Value missing(Toy& view, Model& m) {
   Value laws = Value::list();
   for (const Value& k : keys.items())
     if (is_law(k.as_string())) laws.push(k);
-  Value way = way_to(view.ways, have, wants, laws, held);
+  for (std::int64_t k = 2; k <= 3; ++k)
+    if (raising.drops[k] >= 0 && !has_symbol(laws, forward_symbol(k)))
+      laws.push(Value(forward_symbol(k)));
+
+  // The plain table, then each choice of raised constructions (at most one raise each).
+  Value way;
+  double best = INF, extra = 0;
+  std::int64_t raise_key = 0;
+  std::vector<std::size_t> at;
+  for (const Raise& r : raises)
+    if (at.empty() || at.back() != r.at) at.push_back(r.at);
+  std::vector<std::size_t> pick(at.size(), 0);  // 0: as it is, i: the i-th raise of it
+  for (int combos = 0; combos < 64; ++combos) {
+    Value tried = have;
+    double more = 0;
+    std::int64_t key = 0;
+    for (std::size_t i = 0; i < at.size(); ++i) {
+      if (pick[i] == 0) continue;
+      std::size_t n = 0;
+      for (const Raise& r : raises)
+        if (r.at == at[i] && ++n == pick[i]) {
+          tried.set_at(r.at, one(r.value));
+          more += r.extra;
+          if (key == 0) key = r.key;
+        }
+    }
+    Value found = way_to(view.ways, tried, wants, laws, held);
+    if (found.size() != 0) {
+      double total = more;
+      for (const Value& step : found.items()) total += cost(step, raising);
+      if (total < best) {
+        best = total, way = found, extra = more, raise_key = key;
+      }
+    }
+    std::size_t i = 0;
+    for (; i < at.size(); ++i) {
+      std::size_t options = 0;
+      for (const Raise& r : raises) options += r.at == at[i];
+      if (++pick[i] <= options) break;
+      pick[i] = 0;
+    }
+    if (i == at.size()) break;
+  }
   if (way.size() == 0) return lost(free, loose);
+  far += extra;
 
   if (turns > 0) {
     far += double(turns);
     way = Value::list({Value::list({Value(""), Value()})});
   }
-  for (const Value& step : way.items()) far += cost(step);
+  for (const Value& step : way.items()) far += cost(step, raising);
   if (held.size() != 0) far -= 1;
 
   const Value& first = way.at(0);
@@ -201,7 +342,9 @@ Value missing(Toy& view, Model& m) {
   } else if (far > 0) {
     far += 0.25 * double(open_groups);
   }
-  return record(far, way, free, loose, held, over);
+  Value out = record(far, way, free, loose, held, over);
+  if (raise_key > 0) out.set("raise", Value(forward_symbol(raise_key)));
+  return out;
 }
 
 }  // namespace tabrilo

@@ -10,14 +10,14 @@
 
 #include "admission/tools.h"
 #include "living/living.h"
-#include "model/functions.h"
-#include "value/serialize.h"
 #include "model/evaluation.h"
+#include "model/functions.h"
 #include "surface/hints/search.h"
 #include "surface/input/gestures.h"
 #include "surface/view/layout.h"
 #include "surface/view/rects.h"
 #include "surface/view/toy.h"
+#include "value/serialize.h"
 
 namespace tabrilo {
 
@@ -287,7 +287,8 @@ Value tool_step(Toy& view) {
   Model& m = view.model();
   // What may go into the machine: every key of the tray and every piece standing still.
   std::vector<std::pair<Value, Value>> offers;  // the node dropped, what to put there
-  for (const MapEntry& e : view.keys().entries()) offers.push_back({e.value, Value(e.key.as_int())});
+  for (const MapEntry& e : view.keys().entries())
+    offers.push_back({e.value, Value(e.key.as_int())});
   for (const Value& r : m.roots.items())
     if (!Toy::moving_in(r.get("node"))) offers.push_back({r.get("node"), r});
   // Breadth-first over the rules the machine could hold, as the admission would build

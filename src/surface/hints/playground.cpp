@@ -113,8 +113,8 @@ std::vector<Vec2> keep_plus(Toy& view, const std::vector<Piece>& table) {
   if (table.size() >= 2)
     if (std::optional<Vec2> from = grasp_point(view, table[1].bodies.at(0)))
       if (std::optional<Vec2> to = grasp_point(view, table[0].bodies.at(0)))
-        if (makes(view, after(view, body_subject(view, table[1].bodies.at(0)), table[1].id,
-                              *from, *to),
+        if (makes(view,
+                  after(view, body_subject(view, table[1].bodies.at(0)), table[1].id, *from, *to),
                   table[0].value + table[1].value))
           return {*from, *to};
   return {};
@@ -188,8 +188,8 @@ std::vector<Vec2> split(Toy& view, const std::vector<Piece>& table, std::int64_t
   Model& m = view.model();
   if (is_group(m.root(piece->id).get("node")))
     if (std::optional<Vec2> at = grasp_point(view, piece->bodies.at(0))) {
-      std::optional<Model> opened = after(view, body_subject(view, piece->bodies.at(0)), piece->id,
-                                          *at, *at);
+      std::optional<Model> opened =
+          after(view, body_subject(view, piece->bodies.at(0)), piece->id, *at, *at);
       if (opened && opened->folded != m.folded) return {*at};
     }
   return {};

@@ -65,6 +65,7 @@ std::optional<Quantity> combined(std::string_view law, const Quantity& a, const 
   Quantity out(a.size());
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (law == "\u00f7" && (b[i] <= 0 || a[i] % b[i] != 0)) return std::nullopt;
+    if (law == "^" && (a[i] < 1 || b[i] < 1)) return std::nullopt;
     out[i] = worked_out(law, a[i], b[i]);
     if (out[i] < lowest || out[i] > SEARCH_VALUES) return std::nullopt;
   }
@@ -215,6 +216,13 @@ std::int64_t worked_out(std::string_view law, std::int64_t a, std::int64_t b) {
   if (law == "\u2212") return a - b;
   if (law == "\u00f7") return b > 0 && a % b == 0 ? a / b : 0;
   if (law == "+") return a + b;
+  if (law == "^") {
+    // Powers of block material only; past the search's largest value it stops counting.
+    if (a < 1 || b < 1) return 0;
+    std::int64_t r = 1;
+    for (std::int64_t i = 0; i < b && r <= SEARCH_VALUES; ++i) r *= a;
+    return std::min(r, SEARCH_VALUES + 1);
+  }
   return 0;
 }
 

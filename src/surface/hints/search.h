@@ -29,7 +29,8 @@ inline constexpr std::int64_t SEARCH_VALUES = 500;
 
 // ---- arithmetic --------------------------------------------------------------------
 
-// a·b, a − b, a ÷ b (only when b > 0 divides a, else 0), a + b; 0 for any other law.
+// a·b, a − b, a ÷ b (only when b > 0 divides a, else 0), a + b, a ^ b (a, b ≥ 1, else 0;
+// SEARCH_VALUES + 1 for any power past SEARCH_VALUES); 0 for any other law.
 std::int64_t worked_out(std::string_view law, std::int64_t a, std::int64_t b);
 
 // ---- the search --------------------------------------------------------------------
