@@ -225,6 +225,32 @@ TEST_F(Hints, TwoAndThreeMakeFive) {
   EXPECT_TRUE(rect_contains(rect_of(root_of(3)), h[1]));
 }
 
+TEST_F(Hints, APlusKeyOnThePlusSeamOfTwoAndThreeMakesSix) {
+  open(stations(R"({"id": "six", "cars": [6], "pieces": [2, 3], "keys": ["+"]})"));
+  enter("six");
+  // 2 × 3 is reached only by raising a "+" seam with the "+" key.
+  Value d = now();
+  EXPECT_EQ(d.get("way"), Value::list({step(TIMES, q(2), q(3)), DONE}));
+  EXPECT_DOUBLE_EQ(d.get("far").as_number(), 5.0);
+  auto follow = [&] {
+    std::vector<Vec2> h = hint(*toy);
+    if (h.size() == 2) drag(h[0], h[1]);
+    if (h.size() == 1) drag(h[0], h[0]);
+    return h;
+  };
+  // The join, shut: open it, then drop the key on its seam.
+  ASSERT_EQ(follow().size(), 2u);
+  d = now();
+  EXPECT_EQ(d.get("raise"), Value("+"));
+  EXPECT_DOUBLE_EQ(d.get("far").as_number(), 3.0);
+  EXPECT_EQ(follow().size(), 1u);
+  std::vector<Vec2> h = follow();
+  ASSERT_EQ(h.size(), 2u);
+  EXPECT_TRUE(rect_contains(toy->slots[0], h[0]));
+  EXPECT_NE(root_of(6), 0);
+  EXPECT_FALSE(now().has("raise"));
+}
+
 // Ten seconds of frames with the per-frame update, as the platform runs them.
 void run_frames(Toy& toy, FakeClock& clock, double seconds) {
   for (int i = 0; i < int(seconds * 60); ++i) {
