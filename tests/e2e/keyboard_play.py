@@ -12,43 +12,29 @@ Usage: keyboard_play.py TABRILO STATIONS_JSON
 """
 import json
 import os
-import subprocess
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from hint_curriculum import NOT_GUIDED_YET  # noqa: E402  the hints cannot lead these yet
+from hint_curriculum import NOT_GUIDED_YET, Driver  # noqa: E402
 
 MOVES = 25
 STUCK = 20.0
 FINE = 0.2
 
 
-class Keys:
-    def __init__(self, exe, data_dir):
-        self.proc = subprocess.Popen([exe, "--headless", "--data-dir", data_dir],
-                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+class Keys(Driver):
+    """The driver, refusing every command but keys, state, wait and quit."""
 
     def send(self, command):
         assert command["do"] in ("key", "state", "wait", "quit"), command
-        self.proc.stdin.write(json.dumps(command) + "\n")
-        self.proc.stdin.flush()
-        answer = json.loads(self.proc.stdout.readline())
-        if not answer.get("ok"):
-            raise RuntimeError(f"{command} answered {answer}")
-        return answer
+        return super().send(command)
 
     def key(self, name, shift=False):
         return self.send({"do": "key", "key": name, "shift": shift})
 
     def state(self):
         return self.send({"do": "state"})
-
-    def close(self):
-        self.proc.stdin.write(json.dumps({"do": "quit"}) + "\n")
-        self.proc.stdin.flush()
-        if self.proc.wait(timeout=60) != 0:
-            raise RuntimeError(f"the driver ended with status {self.proc.returncode}")
 
 
 def holds(rect, p):
