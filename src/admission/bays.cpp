@@ -242,6 +242,36 @@ Rect bay(const Value& goal) {
   return grown(Rect{at.x - size.x / 2, at.y - size.y / 2, size.x, size.y}, 0.1);
 }
 
+// ---- the station's layout ----------------------------------------------------------
+
+Rect bay_room(const Value& goal) {
+  Vec2 size = goal.has("shape") ? shape_extent(goal) : Vec2{BAY_SIDE, BAY_SIDE};
+  Vec2 at = goal.get("pos").as_vec2();
+  return Rect{at.x - size.x / 2, at.y - size.y / 2 - WANT_RISE, size.x, size.y + WANT_RISE};
+}
+
+Rect clear_panel(const std::vector<Rect>& taken) {
+  auto clear = [&](Rect panel) { return !meets_any(grown(panel, KEEP_APART), taken); };
+  if (clear(PANEL)) return PANEL;
+  double right = PANEL.x + PANEL.w;
+  for (const Rect& t : taken)
+    if (intersects(grown(PANEL, KEEP_APART), t)) right = std::min(right, t.x - KEEP_APART);
+  Rect cut = {PANEL.x, PANEL.y, right - PANEL.x, PANEL.h};
+  if (cut.w >= PANEL_LEAST && clear(cut)) return cut;
+  double bottom = PANEL.y + PANEL.h;
+  for (const Rect& t : taken) bottom = std::min(bottom, t.y - KEEP_APART);
+  return {PANEL.x, bottom - PANEL.h, PANEL.w, PANEL.h};
+}
+
+double pieces_top(const Value& goals) {
+  double top = 0.1;
+  for (const Value& goal : goals.items()) {
+    Rect room = bay_room(goal);
+    top = std::max(top, room.y + room.h + KEEP_APART);
+  }
+  return top;
+}
+
 Vec2 clear_spot(const Model& m, const Value& root, const Value& closed, const Value& goals,
                 Rect area, std::int64_t made_from, double ahead) {
   std::int64_t own = node_id(root.get("node"));

@@ -10,10 +10,12 @@
 // Everything is a pure function of the working model, the context and the arguments.
 // Actions come back in the shape of a `Plan` without `op`, or as the empty map.
 //
-// Sections: constants · bays · keeping clear · board items · predicates · motion phase.
+// Sections: constants · bays · keeping clear · the station's layout · board items ·
+// predicates · motion phase.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "admission/plan.h"
 #include "model/nodes.h"
@@ -63,6 +65,26 @@ Rect bay(const Value& goal);
 // position when it is clear already, else the nearest clear spot of a 0.3 grid.
 Vec2 clear_spot(const Model& m, const Value& root, const Value& closed, const Value& goals,
                 Rect area, std::int64_t made_from = 0, double ahead = 0);
+
+// ---- the station's layout ----------------------------------------------------------
+
+inline constexpr double BAY_SIDE = 1.22;  // cells: the square a quantity bay is drawn as
+inline constexpr double WANT_RISE = 0.4;  // cells: a bay's want is written this far above it
+// Where a station's machine or motion goal stands unless its train is in the way.
+inline constexpr Rect PANEL = {-3.5, -2.5, 5.0, 2.3};
+inline constexpr double PANEL_LEAST = 3.0;  // cells: the narrowest a panel is squeezed to
+inline constexpr double KEEP_APART = 0.2;   // cells between the train, the panels and pieces
+
+// The room a bay takes on the table: its square (or its shape's extent) centred on its
+// position, with the band above it where its want is written.
+Rect bay_room(const Value& goal);
+// Where a panel (the machine, the motion goal) stands clear of every rectangle of
+// `taken`: PANEL when it meets none; else PANEL cut short left of what it meets, when
+// PANEL_LEAST or more is left; else PANEL lifted above everything taken.
+Rect clear_panel(const std::vector<Rect>& taken);
+// The top of a station's loose pieces: 0.1, or lower when a bay of `goals` reaches down
+// further.
+double pieces_top(const Value& goals);
 
 // ---- board items -------------------------------------------------------------------
 

@@ -159,6 +159,9 @@ class Session {
   static bool moving_in(const Value& n);
   // The machine's rectangle in table units when the station has a tool, else empty.
   Rect machine_area() const;
+  // The motion goal's rectangle in table units when the station has a motion goal, else
+  // empty.
+  Rect motion_area() const;
   // Checks the station's goal and the addition discoveries, marking what got solved.
   void update_goal();
   // The digit or operator a key shows: "1" to "9", "+", "−", "×", "÷", or "".

@@ -114,9 +114,28 @@ bool Session::moving_in(const Value& n) {
   return false;
 }
 
+namespace {
+
+std::vector<Rect> train_rooms(const Value& goals) {
+  std::vector<Rect> out;
+  for (const Value& goal : goals.items()) out.push_back(bay_room(goal));
+  return out;
+}
+
+}  // namespace
+
 Rect Session::machine_area() const {
   if (!station().has("tool")) return Rect{};
-  return Rect{-3.5, -2.5, 5.0, 2.3};
+  return clear_panel(train_rooms(train_goal));
+}
+
+Rect Session::motion_area() const {
+  const Value goal = station().get("goal");
+  if (!goal.is_map() || goal.size() == 0) return Rect{};
+  std::vector<Rect> taken = train_rooms(train_goal);
+  Rect machine = machine_area();
+  if (machine.w > 0 && machine.h > 0) taken.push_back(machine);
+  return clear_panel(taken);
 }
 
 // ---- checking the goal -------------------------------------------------------------

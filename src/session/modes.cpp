@@ -130,7 +130,9 @@ void Session::start_station() {
         {{"pos", Vec2{0.8 - 1.6 * car, -1.4}}, {"quantity", piece.at(0)}, {"asset", "carriage"}}));
   }
   const bool wide = wide_layout(s);
-  for (const Value& item : laid_out(loose, 0.1, wide ? 2 : 4, wide ? 1.6 : 0.6).items())
+  // Below the train, even where a tall shaped bay reaches down.
+  double top = pieces_top(bays());
+  for (const Value& item : laid_out(loose, top, wide ? 2 : 4, wide ? 1.6 : 0.6).items())
     items.push(item);
 
   Counter counter{model.next_id};

@@ -48,6 +48,7 @@ bool Toy::playable() const { return session->playable(); }
 bool Toy::is_station() const { return session->is_station(); }
 Value Toy::station() const { return session->station(); }
 Rect Toy::machine_area() const { return session->machine_area(); }
+Rect Toy::motion_area() const { return session->motion_area(); }
 Value Toy::goal_occupant(const Value& goal) { return session->goal_occupant(goal, model()); }
 std::string Toy::discovery(const Value& n) const { return session->discovery(n); }
 bool Toy::saved_slot(std::int64_t i) const { return ::tabrilo::saved_slot(i); }

@@ -21,6 +21,7 @@
 #include "session/content.h"
 #include "surface/drawing/render.h"
 #include "surface/surface.h"
+#include "windows.h"
 
 namespace tabrilo {
 namespace {
@@ -306,6 +307,47 @@ TEST(GoalsDeparture, FilledCarsLeaveToTheRightFasterAndFasterUntilOffTheBoard) {
   EXPECT_TRUE(textures(g.record(draw_departure), CARRIAGE).empty());
 }
 
+// ---- the station's areas -----------------------------------------------------------
+
+// Every station shipped in the data files, as they stand, laid out at the smallest windows
+// the game supports: its bays with their wants, its machine, its motion goal and its
+// pieces where they start never cover one another.
+TEST(GoalsAreas, NoTwoAreasOfAnyShippedStationMeetOnTheSmallestWindows) {
+  FakeClock clock;
+  MemoryStorage storage;
+  NativeAssets assets{TABRILO_ASSET_DIR};
+  Platform platform;
+  platform.storage = &storage;
+  platform.clock = &clock;
+  platform.assets = &assets;
+  platform.headless = true;
+  platform.log = [](std::string_view) {};
+  LoadedContent content = load_content(assets);
+  ASSERT_TRUE(content.ok()) << content.error;
+  ToyCaches caches;
+  Toy toy(platform, content.content, caches);
+  toy.ready();
+  ASSERT_GT(toy.session->station_order.size(), 0u);
+  auto meet = [](Rect a, Rect b) {
+    const double eps = 0.01;
+    return a.x < b.x + b.w - eps && b.x < a.x + a.w - eps && a.y < b.y + b.h - eps &&
+           b.y < a.y + a.h - eps;
+  };
+  for (Vec2 size : testing_support::smallest_windows()) {
+    toy.resize(size);
+    for (const Value& id : toy.session->station_order.items()) {
+      toy.enter_mode(id.as_string());
+      ASSERT_EQ(toy.screen_mode(), id.as_string());
+      std::vector<StationArea> areas = station_areas(toy);
+      for (std::size_t i = 0; i < areas.size(); ++i)
+        for (std::size_t j = i + 1; j < areas.size(); ++j)
+          EXPECT_FALSE(meet(areas[i].r, areas[j].r))
+              << id.as_string() << " at " << size.x << "x" << size.y << ": " << areas[i].what
+              << " meets " << areas[j].what;
+    }
+  }
+}
+
 // ---- the machine -------------------------------------------------------------------
 
 // The dashed lines of one colour: made cells waiting, open slots, hint arrows.
@@ -489,10 +531,11 @@ TEST(GoalsMotion, OneLaneHopsThePieceWithTwoFadedPosesAndTicksOnceSomethingMoves
   EXPECT_NEAR(alphas[0], 0.25, 1e-9);
   EXPECT_NEAR(alphas[2], 0.4, 1e-9);
   EXPECT_NEAR(alphas[4], 1.0, 1e-9);
-  // The lane: the whole area shrunk by 0.2; the piece's unit is the smaller of half the
-  // lane's width over 2 cells and half its height over 1.
-  Vec2 corner = g.screen({-3.3, -2.3});
-  double w = 4.6 * g.u(), h = 1.9 * g.u(), unit = std::min(w / 2 / 2, h / 2);
+  // The lane: the whole area (left of the train) shrunk by 0.2; the piece's unit is the
+  // smaller of half the lane's width over 2 cells and half its height over 1.
+  Rect area = g.view().motion_area();
+  Vec2 corner = g.screen({area.x + 0.2, area.y + 0.2});
+  double w = (area.w - 0.4) * g.u(), h = (area.h - 0.4) * g.u(), unit = std::min(w / 2 / 2, h / 2);
   std::vector<DrawCall> blocks = textures(c, BLOCK);
   Vec2 now = {corner.x + (w - 2 * unit) * 0.5, corner.y + (h - unit) * 0.1};
   EXPECT_NEAR(blocks[4].rect.x + blocks[4].rect.w / 2, now.x + unit / 2, 1);

@@ -17,6 +17,7 @@
 #include "surface/sound/feedback.h"
 #include "surface/surface.h"
 #include "surface/view/layout.h"
+#include "windows.h"
 
 namespace tabrilo {
 namespace {
@@ -217,8 +218,7 @@ TEST(ToyLayout, EveryPressableThingIsFingerSizedAndApartOnEveryWindow) {
   auto inside = [](Rect a, Rect b) {
     return a.x >= b.x && a.y >= b.y && a.x + a.w <= b.x + b.w && a.y + a.h <= b.y + b.h;
   };
-  const Vec2 sizes[] = {{1300, 800}, {1920, 1080}, {1024, 768}, {768, 1024},
-                        {390, 844},  {844, 390},   {360, 740},  {430, 932}};
+  const auto& sizes = testing_support::SUPPORTED_WINDOWS;
   const char* modes[] = {"home", "challenges", "addition", "train", "sandbox", "world"};
   for (Vec2 size : sizes)
     for (const char* mode : modes) {

@@ -26,11 +26,9 @@ constexpr Color TICK = hex_color("#3d9a52");        // the "✓" of a filled bay
 constexpr double RAIL_DROP = 0.48;   // the rail runs this far below the first bay
 constexpr double RAIL_REACH = 0.65;  // and reaches this far past the end bays
 constexpr double RAIL_SIDE = 0.36;   // height of a rail segment
-constexpr double BAY_SIDE = 1.22;    // a quantity bay's square
 constexpr double NEAR_BAY = 0.26;    // a root this close stands in the bay
 constexpr double CELL_SIDE = 0.92;   // a shaped bay's cell outline
 constexpr double LABEL_BAND = 0.38;  // the band above a bay that tells its want
-constexpr double LABEL_RISE = 0.4;   // how far above the bay's top that band starts
 constexpr double FAINT = 0.25;       // opacity of the picture in an empty bay
 constexpr double BAY_OPACITY = 0.6;
 
@@ -51,6 +49,22 @@ bool crowded(Toy& toy, const Value& goal) {
   return false;
 }
 
+// A bay on screen: its square (or its shape's extent) and the band above it with its want.
+struct BaySpot {
+  Rect r, band;
+  double fs = 0;  // the want's font size
+};
+
+BaySpot bay_spot(const Toy& toy, const Value& goal) {
+  const double u = toy.scale_px;
+  Vec2 extent = goal.has("shape") ? shape_extent(goal) : Vec2{BAY_SIDE, BAY_SIDE};
+  BaySpot s;
+  s.r = centred(toy.screen(goal.get("pos").as_vec2()), extent.x * u, extent.y * u);
+  s.band = {s.r.x, s.r.y - WANT_RISE * u, s.r.w, LABEL_BAND * u};
+  s.fs = std::max(15.0, 0.8 * s.band.h);
+  return s;
+}
+
 void draw_bay(Toy& toy, Drawing& d, const Value& goal) {
   Canvas& c = d.canvas;
   const double u = toy.scale_px;
@@ -60,15 +74,15 @@ void draw_bay(Toy& toy, Drawing& d, const Value& goal) {
   const bool ready = toy.goal_occupant(goal).size() != 0;
   const bool wrong = !ready && crowded(toy, goal);
 
-  Vec2 extent = shaped ? shape_extent(goal) : Vec2{BAY_SIDE, BAY_SIDE};
-  Rect r = centred(at, extent.x * u, extent.y * u);
+  BaySpot spot = bay_spot(toy, goal);
+  Rect r = spot.r;
   Color fill = ready ? BAY_READY : wrong ? BAY_WRONG : BAY_OPEN;
   // See-through, so the rail still runs under the bay.
   c.fill_rounded(r, 0.12 * u, with_alpha(fill, BAY_OPACITY));
   c.stroke_rounded(r, 0.12 * u, darken(fill, 0.22), 2);
 
-  Rect band = {r.x, r.y - LABEL_RISE * u, r.w, LABEL_BAND * u};
-  double fs = std::max(15.0, 0.8 * band.h);
+  Rect band = spot.band;
+  double fs = spot.fs;
   if (ready)
     centered(c, band, "\u2713", fs, TICK);
   else if (!shaped)
@@ -125,6 +139,53 @@ void draw_departure(Toy& toy, Drawing& d) {
     toy.materials.draw(d.canvas, car, Value::map({{"asset", goal.get("asset")}}), pos.x + 8 * t,
                        std::max(0.0, loads));
   }
+}
+
+// ---- the station's areas -----------------------------------------------------------
+
+std::vector<StationArea> station_areas(Toy& toy) {
+  std::vector<StationArea> out;
+  if (!toy.is_station()) return out;
+  const Value& goals = toy.train_goal();
+  std::vector<std::int64_t> standing;  // roots that stand in a bay belong to it
+  for (std::size_t i = 0; i < goals.size(); ++i) {
+    const Value& goal = goals.at(i);
+    BaySpot s = bay_spot(toy, goal);
+    // The want's glyphs may stand taller than its band at a small scale.
+    double mid = s.band.y + s.band.h / 2;
+    double top = std::min(s.band.y, mid - 0.75 * s.fs + 0.34 * s.fs);
+    Rect room = {s.r.x, top, s.r.w, s.r.y + s.r.h - top};
+    out.push_back({"bay " + std::to_string(i), room});
+    Vec2 at = goal.get("pos").as_vec2();
+    for (const Value& r : toy.model().roots.items()) {
+      Vec2 p = r.get("pos").as_vec2();
+      if (std::hypot(p.x - at.x, p.y - at.y) <= NEAR_BAY)
+        standing.push_back(node_id(r.get("node")));
+    }
+  }
+  auto on_screen = [&](Rect t) {
+    Vec2 a = toy.screen({t.x, t.y});
+    return Rect{a.x, a.y, t.w * toy.scale_px, t.h * toy.scale_px};
+  };
+  if (has_area(toy.machine_area())) out.push_back({"machine", on_screen(toy.machine_area())});
+  if (has_area(toy.motion_area())) out.push_back({"motion goal", on_screen(toy.motion_area())});
+  for (const Value& r : toy.model().roots.items()) {
+    std::int64_t id = node_id(r.get("node"));
+    if (std::find(standing.begin(), standing.end(), id) != standing.end()) continue;
+    Rect all{};
+    bool any = false;
+    for (const Value& g : toy.geometry.items()) {
+      if (g.get("root").as_int() != id) continue;
+      Rect b = toy.rect(g);
+      all = any ? Rect{std::min(all.x, b.x), std::min(all.y, b.y),
+                       std::max(all.x + all.w, b.x + b.w) - std::min(all.x, b.x),
+                       std::max(all.y + all.h, b.y + b.h) - std::min(all.y, b.y)}
+                : b;
+      any = true;
+    }
+    if (any) out.push_back({"piece " + std::to_string(id), all});
+  }
+  return out;
 }
 
 }  // namespace tabrilo

@@ -6,10 +6,12 @@
 // the frame's drawing record. Positions come from table units through the view's
 // `screen`.
 //
-// Sections: the train · the machine · the motion goal.
+// Sections: the train · the machine · the motion goal · the station's areas.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "value/value.h"
 
@@ -37,5 +39,18 @@ void example_icon(Drawing& d, Rect r, std::string_view kind, const Value& value,
 
 // The motion goal's lanes, each with its piece hopping along it.
 void draw_motion_goal(Toy& view, Drawing& d);
+
+// ---- the station's areas -----------------------------------------------------------
+
+// One area a station shows on its table, in screen pixels.
+struct StationArea {
+  std::string what;  // "bay 2", "machine", "motion goal", "piece 17" (its root id)
+  Rect r;
+};
+
+// What the station lays on its table, none of which may cover another: every bay with the
+// band above it where its want is written, the machine, the motion goal, and the pieces
+// where they stand (those standing in a bay count with the bay).
+std::vector<StationArea> station_areas(Toy& view);
 
 }  // namespace tabrilo

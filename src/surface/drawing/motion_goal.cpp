@@ -16,7 +16,6 @@ namespace tabrilo {
 
 namespace {
 
-constexpr Rect GOAL_AREA = {-3.5, -2.5, 5.0, 2.3};  // table units: where the machine stands
 constexpr Color AREA = hex_color("#f6f3ea");
 constexpr Color AREA_MET = hex_color("#d9f0d8");
 constexpr Color PATH = hex_color("#8fa3a0");
@@ -80,11 +79,12 @@ void draw_path(Canvas& c, const Lane& lane) {
 
 void draw_motion_goal(Toy& view, Drawing& d) {
   const Value goal = view.station().get("goal");
-  if (!goal.is_map() || goal.size() == 0) return;
+  const Rect where = view.motion_area();
+  if (!has_area(where)) return;
   Canvas& c = d.canvas;
   const double u = view.scale_px;
-  Vec2 corner = view.screen({GOAL_AREA.x, GOAL_AREA.y});
-  Rect area = {corner.x, corner.y, GOAL_AREA.w * u, GOAL_AREA.h * u};
+  Vec2 corner = view.screen({where.x, where.y});
+  Rect area = {corner.x, corner.y, where.w * u, where.h * u};
   // See-through: the bays of a station that also has cars stand in this area.
   Color fill = view.session->motion_goal_met() ? AREA_MET : AREA;
   c.fill_rounded(area, 12, with_alpha(fill, 0.6));

@@ -45,6 +45,12 @@ Vec2 Toy::world_extent() {
     }
     half = widened(half, std::abs(pos.x) + reach.x + 0.4, std::abs(pos.y) + reach.y + 0.4);
   }
+  // The machine and the motion goal stand on the table too, wherever the train put them.
+  for (Rect panel : {machine_area(), motion_area()}) {
+    if (!(panel.w > 0 && panel.h > 0)) continue;
+    half = widened(half, std::max(std::abs(panel.x), std::abs(panel.x + panel.w)) + 0.3,
+                   std::max(std::abs(panel.y), std::abs(panel.y + panel.h)) + 0.3);
+  }
   return half;
 }
 

@@ -200,6 +200,7 @@ class Toy final : public View {
   bool is_station() const;
   Value station() const;
   Rect machine_area() const;
+  Rect motion_area() const;
   Value goal_occupant(const Value& goal);
   std::string discovery(const Value& n) const;
   bool saved_slot(std::int64_t i) const;
