@@ -17,11 +17,9 @@ import tempfile
 MOVES = 25
 STUCK = 20.0
 
-# Stations whose idea the hints do not know yet: what a division leaves over, an equation's
-# unknown. Following the hint is not expected to reach their goal; once it does, the
-# station leaves this list.
+# Stations whose idea the hints do not know yet: an equation's unknown. Following the hint
+# is not expected to reach their goal; once it does, the station leaves this list.
 NOT_GUIDED_YET = {
-    "left",
     "same", "unknown", "twice", "sink", "product", "shares",
 }
 

@@ -96,6 +96,9 @@ TEST(LookAhead, SharesSixIntoTwoBaysInOneStep) {
   EXPECT_EQ(look_ahead(qs({6, 2}), qs({3, 3}), laws, Value::list(), Value::list()),
             Value::list({step(DIVIDE, q(6), q(2)), DONE}));
   EXPECT_EQ(look_ahead(qs({6}), qs({3, 3}), laws, Value::list(), Value::list()), Value::list());
+  // 5 ÷ 2 deals 2 and 2 and leaves 1, for a third bay.
+  EXPECT_EQ(look_ahead(qs({5, 2}), qs({1, 2, 2}), laws, Value::list(), Value::list()),
+            Value::list({step(DIVIDE, q(5), q(2)), DONE}));
 }
 
 TEST(LookAhead, AHeldValueTakesItsSecondOperandFirst) {

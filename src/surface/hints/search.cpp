@@ -84,9 +84,20 @@ std::int64_t lowest_of(const std::vector<Quantity>& wants, const std::vector<Qua
 }
 
 // Several equal bays filled at once: b counts the bays and a, under "×", or a ÷ b, under
-// "÷", is what each of them wants.
+// "÷", is what each of them wants (and one more bay wants what the division leaves).
 bool shared_out(std::string_view law, const Quantity& a, const Quantity& b,
                 const std::vector<Quantity>& wants) {
+  // What a division leaves over fills one more bay: b bays of a ÷ b and one of the rest.
+  if (law == "\u00f7" && a.size() == 1 && b.size() == 1 && b[0] > 0 && a[0] >= b[0] &&
+      a[0] % b[0] != 0 && std::int64_t(wants.size()) == b[0] + 1) {
+    std::vector<std::int64_t> dealt(std::size_t(b[0]), a[0] / b[0]), wanted;
+    dealt.push_back(a[0] % b[0]);
+    for (const Quantity& w : wants)
+      if (w.size() == 1) wanted.push_back(w[0]);
+    std::sort(dealt.begin(), dealt.end());
+    std::sort(wanted.begin(), wanted.end());
+    if (dealt == wanted) return true;
+  }
   if (wants.size() < 2 || b != Quantity{static_cast<std::int64_t>(wants.size())}) return false;
   bool times = law == "\u00d7", divided = law == "\u00f7";
   if (!times && !divided) return false;
