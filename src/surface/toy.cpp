@@ -15,6 +15,7 @@
 #include "surface/sound/feedback.h"
 #include "surface/sound/sound.h"
 #include "surface/surface.h"
+#include "surface/view/words.h"
 
 namespace tabrilo {
 
@@ -45,6 +46,9 @@ Toy::~Toy() = default;
 // ---- forwards ----------------------------------------------------------------------
 
 bool Toy::playable() const { return session->playable(); }
+bool Toy::shows_notice() const {
+  return screen_mode() == "home" && session->progress_damaged && !notice_closed;
+}
 bool Toy::is_station() const { return session->is_station(); }
 Value Toy::station() const { return session->station(); }
 Rect Toy::machine_area() const { return session->machine_area(); }
@@ -97,6 +101,7 @@ void Toy::ready() {
   }
   frames_on = false;
   layout();
+  if (shows_notice()) say(focus_words(*this, {Region::bar, "button:notice", notice_rect, {}}));
   if (playable() && anything_moving()) start_frames();
   // The session was loaded with the view, so the stored music flag holds already.
   apply_music();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -30,7 +31,9 @@ struct Game {
   std::unique_ptr<Toy> toy;
   RecordingCanvas canvas{{1300, 800}};
 
-  explicit Game(Vec2 size = {1300, 800}) {
+  // `progress`: the bytes the progress file holds when the game starts, if any.
+  explicit Game(Vec2 size = {1300, 800}, std::optional<std::string_view> progress = {}) {
+    if (progress) storage.write(SAVE_FILE, *progress);
     platform.storage = &storage;
     platform.clock = &clock;
     platform.assets = &assets;

@@ -49,6 +49,66 @@ TEST(HomeScreen, DrawsTheTitleTaglineButtonsAndSetsTheMusicSwitch) {
             1);
 }
 
+// The texts drawn inside r, joined with spaces in drawing order.
+std::string text_inside(const std::vector<DrawCall>& calls, Rect r) {
+  std::string out;
+  for (const DrawCall& c : inside(calls, r))
+    if (c.op == "draw_text") out += (out.empty() ? "" : " ") + c.text;
+  return out;
+}
+
+bool overlaps(Rect a, Rect b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+TEST(HomeScreen, ADamagedProgressFileShowsTheGrownUpANoteUntilItIsClosed) {
+  const std::string unread = "Your child's saved progress could not be read.";
+  struct Case {
+    const char* name;
+    Vec2 size;
+    const char* file;
+    std::string second;  // the note's second sentence
+  };
+  const Case cases[] = {
+      {"damaged",
+       {1300, 800},
+       "\x0bnot a progress file",
+       "A copy of it was kept, and the game started afresh."},
+      {"empty: nothing to keep", {1300, 800}, "", "The game started afresh."},
+      {"a phone", {360, 640}, "\x0b", "A copy of it was kept, and the game started afresh."},
+      {"a low window", {700, 400}, "\x0b", "A copy of it was kept, and the game started afresh."},
+  };
+  for (const Case& k : cases) {
+    Game g(k.size, std::string_view(k.file));
+    const auto& calls = g.draw();
+    Rect note = g->notice_rect;
+    ASSERT_TRUE(has_area(note)) << k.name;
+    EXPECT_EQ(text_inside(calls, note), unread + " " + k.second) << k.name;
+    for (const DrawCall& c : inside(calls, note))
+      if (c.op == "draw_text")
+        EXPECT_LE(spot(c).x + c.width * 0.6 * c.text.size(), note.x + note.w);
+    for (Rect other : {g->speaker_rect, g->menu_button("world"), g->home_title})
+      EXPECT_FALSE(overlaps(note, other)) << k.name;
+    EXPECT_TRUE(g->state().get("buttons").has("notice")) << k.name;
+    EXPECT_NE(g->spoken.find(unread), std::string::npos) << k.name;
+
+    // A press anywhere on it closes it for good; the session still knows.
+    g->pointing(PointerPhase::down, MOUSE_ID, middle(note));
+    g->pointing(PointerPhase::up, MOUSE_ID, middle(note));
+    EXPECT_EQ(g->screen_mode(), "home") << k.name;
+    EXPECT_FALSE(has_area(g->notice_rect)) << k.name;
+    EXPECT_EQ(text_inside(g.draw(), note), "") << k.name;
+    g.enter("sandbox");
+    g.enter("home");
+    EXPECT_FALSE(has_area(g->notice_rect)) << k.name;
+    EXPECT_TRUE(g->session->progress_damaged) << k.name;
+  }
+  // A sound file, or none, shows no note.
+  Game fresh;
+  EXPECT_FALSE(has_area(fresh->notice_rect));
+  EXPECT_EQ(count(fresh.draw(), text_is(unread)), 0);
+}
+
 TEST(AdditionCard, CountsTheLawsAndDigitsFoundInTheStoredRecord) {
   Game g;
   g.enter("challenges");

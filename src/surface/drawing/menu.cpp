@@ -12,6 +12,7 @@
 #include "surface/drawing/shapes.h"
 #include "surface/view/layout.h"
 #include "surface/view/toy.h"
+#include "surface/view/words.h"
 
 namespace tabrilo {
 
@@ -30,6 +31,8 @@ constexpr Color LAW_MISSING = hex_color("#a9b7b4");
 constexpr Color SUCCESS_INK = hex_color("#397a58");
 constexpr Color SOLVED_STOP = hex_color("#a9d8c4");
 constexpr Color NEXT_STOP = hex_color("#f2b84b");
+constexpr Color NOTICE_FILL = hex_color("#fff3d6");
+constexpr Color NOTICE_BORDER = hex_color("#e3b45c");
 constexpr std::array<std::string_view, 4> LAWS = {"+", "\u00d7", "\u2212", "\u00f7"};
 
 // The menu button height: clamp(0.1 H, 58, 84).
@@ -62,6 +65,54 @@ void speaker(Toy& v, Drawing& d) {
     c.draw_arc(at, 13 * u, -0.8, 0.8, LAW_MISSING, 2.5);
     c.draw_line({at.x + 2 * u, cy + 12 * u}, {at.x + 16 * u, cy - 12 * u}, MUTED, 3.5);
   }
+}
+
+// `text` broken into lines no wider than `room` at `fs` pixels, word by word.
+std::vector<std::string> wrapped(Canvas& c, std::string_view text, double fs, double room) {
+  std::vector<std::string> lines;
+  std::string line;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find(' ', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string word(text.substr(at, end - at));
+    at = end + 1;
+    std::string longer = line.empty() ? word : line + " " + word;
+    if (!line.empty() && c.measure_text(longer, fs) > room) {
+      lines.push_back(line);
+      line = word;
+    } else {
+      line = longer;
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+// The note for the grown-up on a damaged progress file, with a cross that says a press
+// closes it. Its two sentences take a line each where the window is wide enough and
+// wrap where it is not; the note grows downwards to hold them.
+void notice(Toy& v, Drawing& d) {
+  Rect& r = v.notice_rect;
+  Canvas& c = d.canvas;
+  const double cross = 16, pad = 9;
+  const double room = r.w - 28 - cross - 12;
+  // A phone's narrow note takes smaller letters, so that it stays above the title.
+  const double fs = room < 300 ? 13 : 15, line_h = 1.33 * fs;
+  std::vector<std::pair<std::string, Color>> lines;
+  for (const auto& [text, ink] :
+       {std::pair{words("notice.unread"), INK}, std::pair{notice_second_line(v), TAGLINE}})
+    for (std::string& l : wrapped(c, text, fs, room)) lines.emplace_back(std::move(l), ink);
+  r.h = std::max(58.0, 2 * pad + line_h * double(lines.size()));
+  box(c, d.styles, r, NOTICE_FILL, 12, NOTICE_BORDER);
+  double top = r.y + (r.h - line_h * double(lines.size())) / 2;
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    c.draw_text(lines[i].first, {r.x + 14, top + line_h * double(i) + 0.72 * line_h}, fs,
+                lines[i].second);
+  Vec2 m{r.x + r.w - 14 - cross / 2, r.y + r.h / 2};
+  double k = cross / 2;
+  c.draw_line({m.x - k, m.y - k}, {m.x + k, m.y + k}, TAGLINE, 2.5);
+  c.draw_line({m.x - k, m.y + k}, {m.x + k, m.y - k}, TAGLINE, 2.5);
 }
 
 // The emblem at the top of the title block `t` (see `Toy::home_title`).
@@ -130,6 +181,7 @@ void draw_home_screen(Toy& v, Drawing& d) {
   // window moved it beside the buttons.
   Rect t = v.home_title;
   speaker(v, d);
+  if (has_area(v.notice_rect)) notice(v, d);
   emblem(v, d, t);
   centered(d.canvas, {t.x, t.y + 1.1 * h, t.w, 0.9 * h}, "Tabrilo",
            std::clamp(0.65 * h, 32.0, 55.0));

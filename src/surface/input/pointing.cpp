@@ -95,6 +95,10 @@ void Toy::begin(Vec2 p) {
       redraw();
     } else if (name == "reset") {
       restart_challenge();
+    } else if (name == "notice") {
+      notice_closed = true;
+      layout();
+      redraw();
     } else {
       enter_mode(name);
     }

@@ -174,6 +174,7 @@ std::string Toy::button_at(Vec2 p) const {
     if (mode == "addition" || is_station()) return "challenges";
     return "home";
   }
+  if (home && rect_contains(notice_rect, p)) return "notice";
   if (home && rect_contains(speaker_rect, p)) return "music";
   if (!playable()) {
     if (home) {

@@ -23,6 +23,7 @@ std::vector<Toy::Button> named_buttons(const Toy& v) {
   const std::string& mode = v.screen_mode();
   if (mode != "home") named.push_back({"", v.home_rect});
   if (mode == "home") {
+    named.push_back({"", v.notice_rect});
     named.push_back({"", v.speaker_rect});
     for (std::string_view name : {"world", "sandbox", "challenges"})
       named.push_back({"", v.menu_button(name)});

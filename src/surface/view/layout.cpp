@@ -296,6 +296,12 @@ void Toy::layout(bool preserve_grasp) {
   Rect card = {(W - bw) / 2, header + 0.9 * bh, bw, bh};
   menu_buttons.push_back({"addition", card});
   speaker_rect = screen_mode() == "home" ? Rect{W - 70, 12, 58, 58} : Rect{};
+  // The note stands at the top, as high as the music switch and clear of it.
+  notice_rect = {};
+  if (shows_notice()) {
+    double right = W - 82, w = std::min(560.0, right - 12);
+    if (w > 0) notice_rect = {std::max(12.0, std::min((W - w) / 2, right - w)), 12, w, 58};
+  }
 
   // 13. The next button fills the bar between reset and undo.
   double next_x = reset_rect.x + reset_rect.w + 4;

@@ -41,11 +41,11 @@ namespace tabrilo {
 
 // ---- constants ---------------------------------------------------------------------
 
-inline constexpr double ARRIVAL = 0.9;       // seconds of the arrival animation
-inline constexpr double HOLD = 0.35;         // seconds a dragged key hovers on a tab to turn it
-inline constexpr double DEPARTURE = 2.0;     // seconds the completed train takes to leave
+inline constexpr double ARRIVAL = 0.9;    // seconds of the arrival animation
+inline constexpr double HOLD = 0.35;      // seconds a dragged key hovers on a tab to turn it
+inline constexpr double DEPARTURE = 2.0;  // seconds the completed train takes to leave
 inline constexpr double REDUCED_DEPARTURE = 0.3;  // the same with reduced motion
-inline constexpr double FLASH = 0.42;        // seconds of the flash after a feedback sound
+inline constexpr double FLASH = 0.42;             // seconds of the flash after a feedback sound
 inline constexpr double STUCK = 20.0;        // seconds without a change before a waiting hint shows
 inline constexpr std::int64_t WRAP = 6;      // station stops per row on the station map
 inline constexpr double DISCOVERY_ROW = 44;  // pixels: the header's row for the discovery strip
@@ -133,7 +133,11 @@ class Toy final : public View {
   bool map_in_header = false;          // the station map's card stands in the header
   std::vector<WorldRow> world_rows;    // one per world of the station map
   Rect home_rect, undo_rect, redo_rect, reset_rect, next_rect;  // the top bar's buttons
-  Rect speaker_rect;               // the music switch; set while home is drawn
+  Rect speaker_rect;  // the music switch; set while home is drawn
+  // The home screen's note for the grown-up that the progress file could not be read;
+  // empty when not shown. Closed by a press on it, for the life of the view.
+  Rect notice_rect;
+  bool notice_closed = false;
   std::unique_ptr<Styles> styles;  // box styles, made once per key; never null
   Layouts layouts;                 // construction pictures
   bool counted = false;            // the world's facts panels show counts
@@ -197,6 +201,9 @@ class Toy final : public View {
 
   // Thin forwards to the session and the admission (toy.cpp).
   bool playable() const;
+  // The home screen shows the note on a damaged progress file: it was found at start-up
+  // and the note has not been closed.
+  bool shows_notice() const;
   bool is_station() const;
   Value station() const;
   Rect machine_area() const;

@@ -13,7 +13,7 @@ namespace tabrilo {
 namespace {
 
 // The table: a key, and its text with "{}" for each argument.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 33> PHRASES = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 37> PHRASES = {{
     {"block", "a block of {}"},
     {"seam", "a {} seam"},
     {"key", "the {} key"},
@@ -47,6 +47,10 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 33> PHRASES 
     {"playground.solved", "you found every number"},
     {"machine.passed", "the machine is happy"},
     {"machine.failed", "the machine says not yet"},
+    {"notice.unread", "Your child's saved progress could not be read."},
+    {"notice.kept", "A copy of it was kept, and the game started afresh."},
+    {"notice.afresh", "The game started afresh."},
+    {"notice.close", "{} {} Press to close this note."},
 }};
 
 std::string label_of(const Toy& view, const Value& n) {
@@ -89,6 +93,10 @@ std::string words(std::string_view key, std::initializer_list<std::string_view> 
   return std::string(key);
 }
 
+std::string notice_second_line(const Toy& view) {
+  return words(view.session->rescue_copy.empty() ? "notice.afresh" : "notice.kept");
+}
+
 std::string law_words(std::string_view symbol) {
   if (symbol == "+") return words("plus");
   if (symbol == "\u2212") return words("minus");
@@ -119,6 +127,8 @@ std::string focus_words(const Toy& view, const Focusable& thing) {
     std::string said = label_of(view, k);
     return said.empty() ? words("key.other") : words("key.block", {said});
   }
+  if (id == "button:notice")
+    return words("notice.close", {words("notice.unread"), notice_second_line(view)});
   if (id.rfind("button:page:", 0) == 0)
     return words("button.page", {std::to_string(std::stoll(id.substr(12)) + 1)});
   if (id.rfind("button:", 0) == 0) return words("button", {id.substr(7)});

@@ -16,6 +16,10 @@ namespace tabrilo {
 // itself when the table has no such entry.
 std::string words(std::string_view key, std::initializer_list<std::string_view> args = {});
 
+// The second line of the home screen's note on a damaged progress file: a copy was kept,
+// or only that the game started afresh (an empty file leaves nothing to keep).
+std::string notice_second_line(const Toy& view);
+
 // An operator symbol in words: "plus", "minus", "times", "divided by", "to the power of",
 // "equals"; the symbol itself for any other.
 std::string law_words(std::string_view symbol);
