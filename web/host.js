@@ -107,7 +107,8 @@
     relay(['up', -2, fx, fy]);
   }
   function mirrorButtons() {
-    var text = window.tabriloState();
+    var game = window.Module;
+    var text = game && game.tabriloLabels ? game.tabriloLabels() : null;
     if (!labels || !text) return;
     var s = JSON.parse(text);
     var names = s.playable ? [] : Object.keys(s.buttons || {});
@@ -118,7 +119,7 @@
       var b = document.createElement('button');
       b.textContent = name === 'addition' ? '1 + 1' : name;
       b.addEventListener('click', function () {
-        var now = JSON.parse(window.tabriloState() || '{}');
+        var now = JSON.parse(window.Module.tabriloLabels() || '{}');
         if (now.buttons && now.buttons[name]) tapAt(now.buttons[name]);
       });
       labels.appendChild(b);

@@ -41,7 +41,8 @@ struct WebGame {
   std::string failure;  // why the game could not start, shown on the page
   Vec2 size;
   bool announced = false;
-  std::string state_json;  // kept so the page can read the returned pointer
+  std::string state_json;   // kept so the page can read the returned pointer
+  std::string labels_json;  // the same for the buttons' labels
 };
 
 WebGame* game = nullptr;
@@ -149,6 +150,14 @@ EMSCRIPTEN_KEEPALIVE int tabrilo_web_key(const char* key, int ctrl, int shift, i
 }
 
 // The view's state record as JSON, as the automation driver's `state` answers it.
+// The buttons shown, for the page's labels of them: no frame drawn, no sounds handed over.
+EMSCRIPTEN_KEEPALIVE const char* tabrilo_web_labels() {
+  using namespace tabrilo;
+  if (!game || !game->view) return "null";
+  game->labels_json = to_json(game->view->labels()).dump();
+  return game->labels_json.c_str();
+}
+
 EMSCRIPTEN_KEEPALIVE const char* tabrilo_web_state() {
   using namespace tabrilo;
   if (!game || !game->view) return "null";

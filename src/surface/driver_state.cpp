@@ -200,6 +200,12 @@ Value Toy::state() const {
   return out;
 }
 
+Value Toy::labels() const {
+  Value buttons = Value::map();
+  for (const Button& b : named_buttons(*this)) buttons.set(b.name, rect_list(b.rect));
+  return Value::map({{"playable", playable()}, {"buttons", buttons}});
+}
+
 Located Toy::locate(const Value& target) const {
   if (target.has("slot")) {
     const Value& s = target.get("slot");

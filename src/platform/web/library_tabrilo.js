@@ -576,6 +576,9 @@ mergeInto(LibraryManager.library, {
       return ccall('tabrilo_web_key', 'number', ['string', 'number', 'number', 'number', 'number'],
                    [String(key), ctrl ? 1 : 0, shift ? 1 : 0, meta ? 1 : 0, repeat ? 1 : 0]) !== 0;
     };
+    Module['tabriloLabels'] = function () {
+      return ccall('tabrilo_web_labels', 'string', [], []);
+    };
     Module['tabriloState'] = function () {
       return ccall('tabrilo_web_state', 'string', [], []);
     };

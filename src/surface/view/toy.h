@@ -332,6 +332,7 @@ class Toy final : public View {
   bool wants_frames() const override { return frames_on; }
   void leave() override;
   Value state() const override;
+  Value labels() const override;
   Located locate(const Value& target) const override;
 
   // Says the text in words: kept for the driver's state and told to the page (input/).

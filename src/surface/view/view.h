@@ -93,6 +93,9 @@ class View {
   // `state` answer) and the screen point of a target such as {"slot": 3} or
   // {"button": "home"}.
   virtual Value state() const = 0;
+  // The buttons shown now under their driver names, {"playable", "buttons": {name: [x, y,
+  // w, h]}}, read without the side effects of `state` (it hands over the sounds made).
+  virtual Value labels() const { return Value::map(); }
   virtual Located locate(const Value& target) const = 0;
 };
 
