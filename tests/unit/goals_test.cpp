@@ -307,6 +307,36 @@ TEST(GoalsDeparture, FilledCarsLeaveToTheRightFasterAndFasterUntilOffTheBoard) {
   EXPECT_TRUE(textures(g.record(draw_departure), CARRIAGE).empty());
 }
 
+// A shaped bay's car leaves with the piece that fills it: the piece is drawn on the
+// moving car, not left standing where the bay was.
+TEST(GoalsDeparture, APieceInAShapedBayLeavesWithItsCar) {
+  Game g("corner");
+  g.move({0, 1.8}, {0.4, -0.9});
+  Toy& v = g.view();
+  ASSERT_TRUE(v.goal_occupant(v.train_goal().at(0)).size() != 0);
+  std::int64_t piece = node_id(v.goal_occupant(v.train_goal().at(0)).get("node"));
+  std::vector<Rect> rest;
+  for (const Value& b : v.geometry.items())
+    if (b.get("root").as_int() == piece && !b.get("seam").as_bool()) rest.push_back(v.rect(b));
+  ASSERT_EQ(rest.size(), 3u);
+
+  v.departure = 1.0;  // t = 0.5: a quarter of the board's width on
+  double travel = v.board.w / 4;
+  RecordingCanvas frame;
+  v.draw(frame);
+  std::vector<DrawCall> blocks = textures(frame, BLOCK);
+  ASSERT_EQ(blocks.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_NEAR(mid(blocks[i].rect).x, mid(rest[i]).x + travel, 1) << i;
+    EXPECT_NEAR(mid(blocks[i].rect).y, mid(rest[i]).y, 1) << i;
+  }
+  // Gone with its car once that leaves the board.
+  v.departure = 0.05;
+  RecordingCanvas late;
+  v.draw(late);
+  EXPECT_TRUE(textures(late, BLOCK).empty());
+}
+
 // ---- the station's areas -----------------------------------------------------------
 
 // Every station shipped in the data files, as they stand, laid out at the smallest windows

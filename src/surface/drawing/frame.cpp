@@ -144,6 +144,13 @@ Value quantity_bay(Toy& v, std::int64_t root) {
   return Value::map();
 }
 
+// The root fills some bay, shaped or not.
+bool in_bay(Toy& v, std::int64_t root) {
+  for (const Value& goal : v.train_goal().items())
+    if (node_id(v.goal_occupant(goal).get("node")) == root) return true;
+  return false;
+}
+
 void wash(Drawing& d, const std::vector<Body>& entries, Color c) {
   for (const Body& b : entries) {
     Rect r = screen_rect(d, b);
@@ -210,6 +217,8 @@ void constructions(Toy& v, Drawing& d, const std::vector<Body>& present) {
     const Value& n = r.get("node");
     std::int64_t id = node_id(n);
     if (holds(skipped, id)) continue;
+    // A departing train carries what fills its bays (draw_departure).
+    if (departing && in_bay(v, id)) continue;
     std::vector<Body> mine = of_root(scene, id);
     bool active = (node_id(preview.get("root").get("node")) == id && preview.has("target")) ||
                   (preview.get("focus").as_int() == id && preview.get("joined").as_int() != 0 &&
@@ -217,7 +226,7 @@ void constructions(Toy& v, Drawing& d, const std::vector<Body>& present) {
     if (is_group(n) && !exposure_closed(id, closed, false)) draw_boundaries(d, n, mine);
     Value bay = v.is_station() ? quantity_bay(v, id) : Value::map();
     if (bay.size() > 0) {
-      if (departing || mine.empty()) continue;
+      if (mine.empty()) continue;
       const Body& first = mine.front();
       Value painted = first.node.with("surface", Value::map({{"asset", bay.get("asset")}}));
       face(d, screen_rect(d, first), painted, first.center.x);

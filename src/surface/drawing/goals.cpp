@@ -135,9 +135,23 @@ void draw_departure(Toy& toy, Drawing& d) {
     Vec2 at = toy.screen(pos);
     Rect car = centred({at.x + travel, at.y}, toy.scale_px, toy.scale_px);
     if (!inside(toy.board, car)) continue;
-    double loads = quantity(toy.model(), occupant.get("node"));
+    // A shaped bay's piece is its own load: it rides on the car as it stood in the bay, and
+    // both go once either leaves the board.
+    const bool shaped = goal.has("shape");
+    std::vector<Body> piece;
+    if (shaped && d.geometry)
+      for (const Body& b : *d.geometry)
+        if (b.root == node_id(occupant.get("node"))) piece.push_back(b);
+    bool on_board = true;
+    for (const Body& b : piece) {
+      Rect r = screen_rect(d, b);
+      on_board = on_board && inside(toy.board, {r.x + travel, r.y, r.w, r.h});
+    }
+    if (!on_board) continue;
+    double loads = shaped ? 0 : quantity(toy.model(), occupant.get("node"));
     toy.materials.draw(d.canvas, car, Value::map({{"asset", goal.get("asset")}}), pos.x + 8 * t,
                        std::max(0.0, loads));
+    render(d, piece, false, {travel, 0});
   }
 }
 
