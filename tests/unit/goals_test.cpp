@@ -460,6 +460,27 @@ TEST(GoalsMachine, VerdictsPerResultAndTheTokenStripWithItsOpenSlot) {
   EXPECT_EQ(dashes(passed, WAITING), 0u);
 }
 
+// However long the rule, its strip stays inside the machine: the squares get smaller.
+TEST(GoalsMachine, ALongRulesStripFitsTheMachine) {
+  Game g("double");
+  Session& s = *g.view().session;
+  Counter ids{500};
+  Value tokens = Value::list();
+  for (int i = 0; i < 14; ++i) tokens.push(value_node(Relation::rational(1), ids));
+  s.tool_tokens = tokens;
+  RecordingCanvas c = g.record(draw_machine);
+  Rect area = g.view().machine_area();
+  Vec2 corner = g.screen({area.x, area.y});
+  Rect box = {corner.x, corner.y, area.w * g.u(), area.h * g.u()};
+  std::vector<DrawCall> squares = textures(c, BLOCK);
+  for (const DrawCall& k : open_slots(c)) squares.push_back(k);
+  ASSERT_EQ(squares.size(), 15u + 6u);  // the tokens, the open slot, the examples' values
+  for (const DrawCall& k : squares) {
+    EXPECT_GE(k.rect.x, box.x - 1e-6);
+    EXPECT_LE(k.rect.x + k.rect.w, box.x + box.w + 1e-6);
+  }
+}
+
 TEST(GoalsMachine, AToolWithoutExamplesShowsOneRowWithInputZero) {
   Game g("double");
   Session& s = *g.view().session;

@@ -109,10 +109,11 @@ TEST(TablePreview, AKeyCarriedToABlocksFaceShowsItsOwnSeamThereAndLightsTheBlock
 TEST(TablePreview, TheRefusalMarkShowsUnderTheFingerExactlyWhenAReleaseWouldBeRefused) {
   Game g;
   g.enter("addition");
+  // The mark stands on the finger, moved in just enough to show whole at the window's edge.
   auto mark_at_pointer = [&] {
     return count(g.draw(), [&](const DrawCall& c) {
       return c.op == "draw_arc" && c.color.r > 0.8 && c.color.g < 0.4 &&
-             std::hypot(spot(c).x - g->pointer.x, spot(c).y - g->pointer.y) < 1;
+             std::hypot(spot(c).x - g->pointer.x, spot(c).y - g->pointer.y) < c.radius + c.width;
     });
   };
   struct Case {

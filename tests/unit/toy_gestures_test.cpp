@@ -12,6 +12,7 @@
 #include "platform/headless/memory_clipboard.h"
 #include "platform/headless/memory_storage.h"
 #include "platform/headless/recording_audio.h"
+#include "platform/headless/recording_canvas.h"
 #include "platform/native/native_assets.h"
 #include "session/content.h"
 #include "surface/input/gestures.h"
@@ -181,6 +182,25 @@ TEST_F(ToyGestures, ADropWhereNothingAppliesIsRefusedButATapNeverIs) {
   EXPECT_LT(toy->refused.x, 0);
   tap(a);
   EXPECT_LT(toy->refused.x, 0);
+}
+
+// A drop refused at the very corner of the window shows its whole mark, inside the window.
+TEST_F(ToyGestures, TheRefusalMarkStaysInsideTheWindow) {
+  enter("addition");
+  Vec2 corner{3, 3};
+  drag(at_root(1), corner);
+  ASSERT_DOUBLE_EQ(toy->refused.x, corner.x);
+  RecordingCanvas canvas({1300, 800});
+  toy->draw(canvas);
+  std::vector<DrawCall> arcs = canvas.calls_of("draw_arc");
+  ASSERT_FALSE(arcs.empty());
+  const DrawCall& mark = arcs.back();
+  Rect drawn = {mark.rect.x - mark.width / 2, mark.rect.y - mark.width / 2,
+                mark.rect.w + mark.width, mark.rect.h + mark.width};
+  EXPECT_GE(drawn.x, 0);
+  EXPECT_GE(drawn.y, 0);
+  EXPECT_LE(drawn.x + drawn.w, 1300);
+  EXPECT_LE(drawn.y + drawn.h, 800);
 }
 
 // A tap on the flag that makes no challenge of the board says so, as a refused drop does;

@@ -116,10 +116,12 @@ void draw_machine(Toy& view, Drawing& d) {
   if (builds_rules(kind)) {
     const Value& tokens = view.session->tool_tokens;
     std::size_t count = tokens.size() + (view.tool_ok() ? 0 : 1);
-    double left = box_rect.x + (box_rect.w - strip * double(count)) / 2;
-    double top = box_rect.y + box_rect.h - strip;
+    // A long rule gets smaller squares, so that the strip stays inside the machine.
+    double side = count > 0 ? std::min(strip, (box_rect.w - 0.2 * u) / double(count)) : strip;
+    double left = box_rect.x + (box_rect.w - side * double(count)) / 2;
+    double top = box_rect.y + box_rect.h - strip + (strip - side) / 2;
     for (std::size_t i = 0; i < count; ++i) {
-      Rect square = grown({left + strip * double(i), top, strip, strip}, -0.04 * strip);
+      Rect square = grown({left + side * double(i), top, side, side}, -0.04 * side);
       if (i < tokens.size()) {
         if (d.icon_at)
           d.icon_at(d, square, tokens.at(i));

@@ -327,11 +327,18 @@ bool slot_active(const Toy& v, std::int64_t slot) {
 
 double refusal_opacity(double flash) { return std::max(flash / FLASH, 0.45); }
 
-void refusal_mark(Drawing& d, Vec2 c, double opacity) {
+void refusal_mark(Drawing& d, Vec2 at, double opacity) {
   double unit = d.look.scale_px;
   double radius = (0.55 - 0.15 * opacity) * unit;
   double w = std::max(3.0, 0.08 * unit);
   Color red = with_alpha(REFUSAL, opacity);
+  // Near the window's edge the mark moves in, so that all of it shows.
+  Vec2 room = d.canvas.size();
+  double reach = radius + w / 2;
+  auto inward = [reach](double x, double side) {
+    return side > 2 * reach ? std::clamp(x, reach, side - reach) : side / 2;
+  };
+  Vec2 c = {inward(at.x, room.x), inward(at.y, room.y)};
   d.canvas.draw_arc(c, radius, 0, 2 * PI, red, w);
   double s = radius * 0.5;
   d.canvas.draw_line({c.x - s, c.y - s}, {c.x + s, c.y + s}, red, w);

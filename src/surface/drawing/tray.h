@@ -36,7 +36,8 @@ bool slot_active(const Toy& view, std::int64_t slot);
 // The refusal mark's opacity for `flash` seconds of feedback left: max(flash / 0.42, 0.45).
 double refusal_opacity(double flash);
 // The refusal mark at `c`: a red ring with a cross, of radius (0.55 − 0.15 × opacity)
-// table units, so it grows a little as it fades.
+// table units, so it grows a little as it fades; moved in from the window's edge as far as
+// it takes to show whole.
 void refusal_mark(Drawing& d, Vec2 c, double opacity);
 
 // ---- key icons ---------------------------------------------------------------------
