@@ -231,6 +231,44 @@ TEST(Frame, TheSelectionOutlineHoldsTheSeamsOnItsFaceAndItsLip) {
   }
 }
 
+TEST(Frame, APaintedPartKeepsItsPaintInThePictureOfTheSumItIsFoldedInto) {
+  Game g;
+  g.enter("sandbox");
+  auto drag = [&](Vec2 a, Vec2 b) {
+    g->pointing(PointerPhase::down, MOUSE_ID, a);
+    for (int i = 1; i <= 8; ++i)
+      g->pointing(PointerPhase::move, MOUSE_ID,
+                  {a.x + (b.x - a.x) * i / 8, a.y + (b.y - a.y) * i / 8});
+    g->pointing(PointerPhase::up, MOUSE_ID, b);
+  };
+  auto tap = [&](Vec2 a) { drag(a, a); };
+  // A 2 painted red as a player paints it, then + 3, folded.
+  drag(middle(g->slots[2]), g->screen({-2.5, 1}));
+  tap(middle(g->page_tabs[1]));
+  tap(middle(g->slots[15]));
+  tap(g->screen({-2.5, 1}));
+  tap(middle(g->page_tabs[0]));
+  drag(middle(g->slots[10]), g->screen({-1.9, 1}));
+  drag(middle(g->slots[3]), g->screen({-1.35, 1}));
+  ASSERT_EQ(g->model().roots.size(), 1u);
+  for (const Value& b : g->geometry.items())
+    if (b.get("seam").as_bool()) {
+      tap(middle(g->rect(b)));
+      break;
+    }
+  ASSERT_EQ(g->geometry.size(), 1u);
+  Rect face = g->rect(g->geometry.at(0));
+  Rect area{face.x + 0.1 * face.w, face.y + 0.5 * face.h, 0.8 * face.w, 0.45 * face.h};
+  long red = 0, teal = 0;
+  for (const DrawCall& c : inside(g.draw(), area)) {
+    if (c.op != "fill_rounded" || c.rect.w > 0.3 * face.w) continue;
+    red += same_color(c.color, darken(Color{1, 0, 0, 1}, SHADE));
+    teal += same_color(c.color, darken(VALUE_COLOR, SHADE));
+  }
+  EXPECT_EQ(red, 2);
+  EXPECT_EQ(teal, 3);
+}
+
 TEST(WorldIcon, EachKindDrawsItsPicture) {
   Game g;
   struct Case {

@@ -202,26 +202,38 @@ TEST(GroupResult, ANewResultBurstsOutOfTheValuePanelThenSettles) {
   g->arrival = 0;
   EXPECT_EQ(sparks(), 0);
   // Over the whole burst nothing of it leaves the value panel: not the swelling face, its
-  // glow, the ring, nor the flying squares (the feedback flash's own glow is over).
-  g->flash = 0;
+  // glow, the ring, nor the flying squares; and the feedback flash's glow, which spreads
+  // past the panel, stops short of the panels, tabs and slots beside it.
   Rect panel = results.at(0).get("bounds").as_rect();
+  std::vector<Rect> beside = {g->context[1], g->context[2]};
+  for (Rect r : g->page_tabs) beside.push_back(r);
+  for (Rect r : g->slots)
+    if (r.w > 0) beside.push_back(r);
+  auto overlaps = [](Rect a, Rect b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+  };
   const Color GLOW = hex_color("#7fd99a");
-  for (double t : {0.02, 0.2, 0.35, 0.5, 0.7, 0.9, 0.99}) {
-    g->arrival = (1 - t) * ARRIVAL;
-    long parts = 0;
-    for (const DrawCall& c : g.draw()) {
-      bool burst = (c.op == "fill_rect" && c.rect.w < 40) ||
-                   (same_color(c.color, GLOW) && c.op != "fill_disc") ||
-                   (texture_is("block.png")(c) && within(panel, spot(c)));
-      if (!burst) continue;
-      ++parts;
-      Rect r = c.rect;
-      if (c.op == "stroke_rounded") r = grown(r, c.width / 2);
-      EXPECT_TRUE(within(panel, {r.x, r.y}) && within(panel, {r.x + r.w, r.y + r.h}))
-          << c.op << " at t = " << t;
+  for (bool flashing : {false, true})
+    for (double t : {0.02, 0.2, 0.35, 0.5, 0.7, 0.9, 0.99}) {
+      g->arrival = (1 - t) * ARRIVAL;
+      g->flash = flashing ? (1 - t) * FLASH : 0;
+      long parts = 0;
+      for (const DrawCall& c : g.draw()) {
+        bool glow = same_color(c.color, GLOW) && c.op != "fill_disc";
+        bool burst = (c.op == "fill_rect" && c.rect.w < 40) || glow ||
+                     (texture_is("block.png")(c) && within(panel, spot(c)));
+        if (!burst) continue;
+        ++parts;
+        Rect r = c.rect;
+        if (c.op == "stroke_rounded") r = grown(r, c.width / 2);
+        for (Rect o : beside) EXPECT_FALSE(overlaps(r, o)) << c.op << " at t = " << t;
+        bool flash_glow = flashing && glow && c.op == "fill_rounded" && r.w > panel.w;
+        if (flash_glow) continue;
+        EXPECT_TRUE(within(panel, {r.x, r.y}) && within(panel, {r.x + r.w, r.y + r.h}))
+            << c.op << " at t = " << t;
+      }
+      EXPECT_GE(parts, 3) << t;
     }
-    EXPECT_GE(parts, 3) << t;
-  }
   // A previewed outcome takes the panels: no burst under it.
   g->arrival = 0.5 * ARRIVAL;
   g->preview_model = g->model();

@@ -439,6 +439,25 @@ void icon_at(Toy& v, Drawing& d, Rect r, const Value& n) {
 
 // ---- group results -----------------------------------------------------------------
 
+namespace {
+
+// The distance from `r` to the nearest panel, page tab or key slot beside it.
+double gap_around(const Toy& v, Rect r) {
+  double gap = 1e9;
+  auto consider = [&](Rect o) {
+    if (!has_area(o) || (o.x == r.x && o.y == r.y && o.w == r.w && o.h == r.h)) return;
+    double dx = std::max({o.x - (r.x + r.w), r.x - (o.x + o.w), 0.0});
+    double dy = std::max({o.y - (r.y + r.h), r.y - (o.y + o.h), 0.0});
+    gap = std::min(gap, std::hypot(dx, dy));
+  };
+  for (Rect o : v.context) consider(o);
+  for (Rect o : v.page_tabs) consider(o);
+  for (Rect o : v.slots) consider(o);
+  return gap;
+}
+
+}  // namespace
+
 void result_glow(Toy& v, Drawing& d, Rect r, Color color) {
   d.canvas.fill_rounded(r, std::max(5.0, 0.18 * v.scale_px), color);
 }
@@ -448,8 +467,10 @@ void draw_group_result(Toy& v, Drawing& d, const Value& result, bool active) {
   Rect panel = result.get("bounds").as_rect();
   double u = v.scale_px;
   if (active) {
+    // The glow spreads past the panel, but only half way to its neighbours.
     double t = v.flash > 0 ? 1 - v.flash / FLASH : 0.4;
-    result_glow(v, d, grown(panel, (0.06 + 0.1 * t) * u), with_alpha(GLOW, 0.3 * (1 - t)));
+    double spread = std::min((0.06 + 0.1 * t) * u, gap_around(v, panel) / 2);
+    result_glow(v, d, grown(panel, spread), with_alpha(GLOW, 0.3 * (1 - t)));
   }
   std::int64_t root = result.get("root").as_int();
   const Value& node = result.get("node");

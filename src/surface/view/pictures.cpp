@@ -308,48 +308,60 @@ namespace {
 
 bool painted_rgb(const Value& n) { return n.has("surface") && rgb_color(n.get("surface")).a > 0; }
 
-// The colour of every unit of `n` that a paint or tint around it changes, by unit id.
-// `chain` holds the groups from the whole down to `n`'s holder.
-void shown_units(const Value& n, std::vector<const Value*>& chain, bool changed,
-                 std::map<std::int64_t, Color>& out) {
-  changed = changed || (is_group(n) && (n.has("tint") || painted_rgb(n)));
+// The colour a unit shows inside the groups of `chain` (outermost first): a painted
+// group is painted over as a whole, so the outermost paint decides, with its group's
+// tint, else the unit's own pigment; the tints of the groups outside that add to it,
+// innermost first.
+Color shown_in(const Value& unit, const std::vector<const Value*>& chain) {
+  std::size_t outside = chain.size();
+  for (std::size_t i = 0; i < chain.size(); ++i)
+    if (painted_rgb(*chain[i])) {
+      outside = i;
+      break;
+    }
+  Color c = outside < chain.size()
+                ? tinted(rgb_color(chain[outside]->get("surface")), *chain[outside])
+                : material_pigment(unit);
+  for (std::size_t i = outside; i-- > 0;) c = tinted(c, *chain[i]);
+  return c;
+}
+
+// n with every unit block under a painted or tinted group of `chain` or of n given the
+// colour it shows there as its own (its own paint and tint dropped); `changed` tells
+// whether anything was.
+Value recoloured(const Value& n, std::vector<const Value*>& chain, bool& changed) {
   if (!is_group(n)) {
-    if (!changed || !is_unit_block(n) || is_material(n)) return;
-    // A painted group is painted over as a whole: the outermost paint decides, with its
-    // node's tint, and the tints of the groups outside it add to it, innermost first.
-    std::size_t outside = chain.size();
-    for (std::size_t i = 0; i < chain.size(); ++i)
-      if (painted_rgb(*chain[i])) {
-        outside = i;
-        break;
-      }
-    Color c = outside < chain.size()
-                  ? tinted(rgb_color(chain[outside]->get("surface")), *chain[outside])
-                  : material_pigment(n);
-    for (std::size_t i = outside; i-- > 0;) c = tinted(c, *chain[i]);
-    out[node_id(n)] = c;
-    return;
+    bool under = std::any_of(chain.begin(), chain.end(),
+                             [](const Value* g) { return g->has("tint") || painted_rgb(*g); });
+    if (!under || !is_unit_block(n) || is_material(n) || n.get("surface").has("asset")) return n;
+    changed = true;
+    Value out = n.without("tint").with("color", shown_in(n, chain));
+    if (n.get("surface").has("rgb")) out.set("surface", n.get("surface").without("rgb"));
+    return out;
   }
   chain.push_back(&n);
-  for (const Value& p : n.get("parts").items()) shown_units(p.get("node"), chain, changed, out);
+  Value parts = Value::list();
+  for (const Value& p : n.get("parts").items())
+    parts.push(p.with("node", recoloured(p.get("node"), chain, changed)));
   chain.pop_back();
+  return n.with("parts", parts);
 }
 
 }  // namespace
 
-Value shown_cells(const Value& whole, const Value& layout) {
-  if (!layout.has("cells")) return layout;
-  std::map<std::int64_t, Color> colors;
+Value shown_picture(const Value& whole, const Value& value) {
+  bool changed = false;
   std::vector<const Value*> chain;
-  shown_units(whole, chain, false, colors);
-  if (colors.empty()) return layout;
-  Value cells = Value::list();
-  for (const Value& c : layout.get("cells").items()) {
-    auto found = colors.find(c.get("by").at(0).as_int());
-    bool own = c.has("asset") || c.get("remainder").as_bool() || found == colors.end();
-    cells.push(own ? c : c.with("color", found->second));
-  }
-  return layout.with("cells", cells);
+  Value shown_whole = recoloured(whole, chain, changed);
+  // The value is shown on the face of `whole`: its paint covers it too, and its tint
+  // when the value does not carry that tint already.
+  Value outer = Value::map();
+  if (painted_rgb(whole)) outer.set("surface", whole.get("surface"));
+  if (!value.has("tint") && whole.has("tint")) outer.set("tint", whole.get("tint"));
+  if (outer.size() > 0) chain.push_back(&outer);
+  Value shown_value = recoloured(value, chain, changed);
+  if (!changed) return Value();
+  return laid_out(shown_whole, shown_value);
 }
 
 Layouts::Entry& Layouts::entry(const Value& whole, const Value& value) {
@@ -367,7 +379,8 @@ const Value& Layouts::construction_layout(const Value& whole, const Value& value
 const Value& Layouts::shown_layout(const Value& whole, const Value& value) {
   Entry& e = entry(whole, value);
   if (!e.has_shown) {
-    e.shown = shown_cells(whole, e.layout);
+    Value shown = e.layout.size() > 0 ? shown_picture(whole, value) : Value();
+    e.shown = shown.is_map() ? shown : e.layout;
     e.has_shown = true;
   }
   return e.shown;

@@ -10,8 +10,8 @@
 // `quantity`}. The faces draw it (render.h, `draw_array`) and the melody plays it.
 //
 // A face shows the layout in the colours its units are drawn in on that face
-// (`shown_cells`): a unit inside a painted or tinted group takes that paint and tint, which
-// the melody, playing the unit's own pigment, does not hear.
+// (`shown_picture`): a unit inside a painted or tinted group takes that paint and tint,
+// which the melody, playing the unit's own pigment, does not hear.
 //
 // Sections: constants · cells · layouts · the cache.
 #pragma once
@@ -44,11 +44,12 @@ Value units_at(const Value& n, std::int64_t id);
 
 // The picture of `whole` whose observed value is `value`, computed.
 Value laid_out(const Value& whole, const Value& value);
-// The layout with each unit's cell in the colour the face of `whole` shows it in: the
-// paint of the outermost painted group holding the unit (with that group's tint), else
-// the unit's own pigment; then the tints of the groups around that, innermost first.
-// The layout itself when no group in `whole` is painted or tinted.
-Value shown_cells(const Value& whole, const Value& layout);
+// The picture of `whole` and its value with each unit in the colour the face of `whole`
+// shows it in: the paint of the outermost painted group holding the unit (with that
+// group's tint), else the unit's own pigment, then the tints of the groups around that,
+// innermost first; `whole`'s own paint and tint cover its value too. The empty value
+// when nothing in either is painted or tinted (the picture is then `laid_out`'s).
+Value shown_picture(const Value& whole, const Value& value);
 
 // ---- the cache ---------------------------------------------------------------------
 
@@ -60,14 +61,14 @@ class Layouts {
 
   // The layout of the pair, from the cache or computed with `laid_out`.
   const Value& construction_layout(const Value& whole, const Value& value);
-  // The same layout as its face shows it (`shown_cells`), kept beside it.
+  // The same picture as its face shows it (`shown_picture`), kept beside it.
   const Value& shown_layout(const Value& whole, const Value& value);
   std::size_t size() const { return layouts_.size(); }
 
  private:
   struct Entry {
     Value layout;  // construction_layout
-    Value shown;   // shown_cells of it, once asked for
+    Value shown;   // shown_picture of the pair (or the layout), once asked for
     bool has_shown = false;
   };
   Entry& entry(const Value& whole, const Value& value);
