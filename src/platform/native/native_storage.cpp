@@ -8,8 +8,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 namespace tabrilo {
@@ -45,10 +43,28 @@ bool NativeStorage::exists(std::string_view name) const {
 
 std::optional<std::string> NativeStorage::read(std::string_view name) const {
   if (!exists(name)) return std::nullopt;
-  std::ifstream in(path_of(name), std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
+  int fd = ::open(path_of(name).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  // Room for the size the file has and one byte more, so that one read takes it all
+  // and the next finds the end; a file that grew meanwhile is read on to its end.
+  struct stat st;
+  std::string bytes(::fstat(fd, &st) == 0 && st.st_size > 0 ? std::size_t(st.st_size) + 1 : 4096,
+                    '\0');
+  std::size_t got = 0;
+  bool ok = true;
+  for (;;) {
+    if (got == bytes.size()) bytes.resize(2 * bytes.size());
+    ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    got += std::size_t(n);
+  }
+  bytes.resize(got);
+  ::close(fd);
+  if (!ok) return std::nullopt;
   return bytes;
 }
 
