@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <exception>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -48,7 +49,13 @@ Figures in_child(Work work) {
   pid_t pid = fork();
   if (pid == 0) {
     close(fds[0]);
-    Figures f = work();
+    Figures f;
+    try {
+      f = work();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "memory_bench: %s\n", e.what());
+      f["failed"] = 1;
+    }
     std::string out;
     for (const auto& [k, v] : f) out += k + " " + std::to_string(v) + "\n";
     if (write(fds[1], out.data(), out.size()) < 0) _exit(1);
@@ -62,6 +69,7 @@ Figures in_child(Work work) {
   int status = 0;
   waitpid(pid, &status, 0);
   Figures f;
+  if (WIFSIGNALED(status)) f["died_of_signal"] = WTERMSIG(status);
   std::size_t at = 0;
   while (at < text.size()) {
     std::size_t end = text.find('\n', at);
@@ -167,7 +175,8 @@ void seed_progress(const std::string& dir, int roots) {
 }
 
 void report(benchmark::State& state, const Figures& f) {
-  if (f.empty()) state.SkipWithError("the child process reported nothing");
+  if (f.empty() || f.count("failed") || f.count("died_of_signal"))
+    state.SkipWithError("the session in the child process did not finish");
   for (const auto& [k, v] : f) state.counters[k] = v;
 }
 
@@ -210,7 +219,7 @@ void BM_LongRandomSession(benchmark::State& state) {
     report(state, f);
   }
 }
-BENCHMARK(BM_LongRandomSession)->Arg(20000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_LongRandomSession)->Arg(2000)->Arg(20000)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace tabrilo

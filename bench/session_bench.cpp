@@ -136,8 +136,11 @@ void BM_CommitWithSaveOnDisk(benchmark::State& state) {
     state.SkipWithError(start.error.c_str());
     return;
   }
+  crowd(*start.session, OTHERS, static_cast<int>(state.range(0)));
+  // The game closed and opened again: play starts on the crowded file as it was left.
+  start.session.reset();
+  start = start_session(STATIONS, WORLD, setup);
   Session& s = *start.session;
-  crowd(s, OTHERS, static_cast<int>(state.range(0)));
 
   const std::int64_t id = node_id(s.model.roots.at(0).get("node"));
   double shift = -2.0;
@@ -173,10 +176,12 @@ void BM_CommitWithSaveOnDisk(benchmark::State& state) {
   for (const auto& [name, bytes] : memory.files()) files += bytes.size();
   state.counters["files_bytes"] = double(files);
 }
+// A fixed number of commits, so that the journal's folds come at their own rate.
 BENCHMARK(BM_CommitWithSaveOnDisk)
     ->Args({30, 1})
     ->Args({120, 1})
     ->Args({120, 0})
+    ->Iterations(200)
     ->Unit(benchmark::kMillisecond);
 
 // Start-up over a crowded progress file on disk (the sandbox of `roots` constructions,
