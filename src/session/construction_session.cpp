@@ -36,7 +36,7 @@ Session::Session(const Content& content, const SessionSetup& setup)
   if (setup_.storage) {
     remove_leftovers(*setup_.storage, setup_.file);
     Value data = load(*setup_.storage, setup_.file, book_);
-    if (data.is_map()) adopt(data);
+    if (data.is_map()) adopt(data, book_.checked);
   }
   save();
 }
@@ -217,8 +217,8 @@ void Session::known(Value state, std::string bytes) {
 
 // ---- the progress file -------------------------------------------------------------
 
-void Session::adopt(const Value& data) {
-  Adopted a = tabrilo::adopt(data, station_order);
+void Session::adopt(const Value& data, bool checked) {
+  Adopted a = tabrilo::adopt(data, station_order, checked);
   solved = std::move(a.solved);
   earned = std::move(a.earned);
   granted = std::move(a.granted);
@@ -290,7 +290,7 @@ void Session::guard() {
     if (book_.seal && *book_.seal == now) note_seal();
     return;
   }
-  adopt(*saved);
+  adopt(*saved, true);
   // The state is now the saved one; sealing it again spares the next operation a second
   // adoption where the standing cannot match (collections open at the save are closed).
   book_.seal = current_standing();

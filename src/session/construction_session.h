@@ -184,7 +184,8 @@ class Session {
   // Every open collection closed into the tray.
   void close_all_collections();
   // Installs a progress record read from the file or saved before.
-  void adopt(const Value& data);
+  // `checked`: its history entries were checked when it was written (save.h, `adopt`).
+  void adopt(const Value& data, bool checked = false);
   // Stores the current mode's record in `sessions` when the mode is playable.
   void remember();
   // Remembers the mode, seals the standing and writes the file when it changed.

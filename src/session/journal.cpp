@@ -288,6 +288,18 @@ JournalRead read_journal(const Storage& storage, std::string_view file,
 
 // ---- writing -----------------------------------------------------------------------
 
+void begin_journal(Storage& storage, std::string_view file, Journal& journal) {
+  if (!journal.open || journal.segments > 0) return;
+  const std::string name = segment_name(file, 1);
+  const std::string opening = segment_opening(journal.anchor, 1);
+  if (!storage.write(name, opening) || !storage.flush(name) || !storage.sync()) {
+    storage.remove(name);
+    return;
+  }
+  journal.segments = 1;
+  journal.bytes = journal.last_bytes = opening.size();
+}
+
 bool wants_fold(const Journal& journal) {
   return journal.bytes > std::max<std::size_t>(FOLD_BYTES, journal.anchor.base_size) ||
          journal.segments >= MAX_SEGMENTS;

@@ -101,6 +101,11 @@ JournalRead read_journal(const Storage& storage, std::string_view file,
 
 // ---- writing -----------------------------------------------------------------------
 
+// Writes the opening of the journal's first segment, with no entry yet, so that a file
+// just written is known at the next start for one this game wrote. A failure leaves
+// the journal without segments: the first entry writes the opening again.
+void begin_journal(Storage& storage, std::string_view file, Journal& journal);
+
 // Whether the journal has grown enough to be folded into a fresh progress file (longer
 // than FOLD_BYTES and than that file, or MAX_SEGMENTS segments).
 bool wants_fold(const Journal& journal);

@@ -99,6 +99,7 @@ Value load(const Storage& storage, std::string_view name, SaveBook& book) {
     }
     book.written = data;
     book.journal = j.journal;
+    book.checked = j.journal.segments > 0;
     return data;
   }
   book.damaged = Damaged{true, true, bytes && bytes->empty(), false, std::move(fault), ""};
@@ -139,13 +140,14 @@ const Value& map_or_empty(const Value& v) {
   return v.is_map() ? v : empty;
 }
 
-ModeRecord mode_record(const Value& r, const Value& earned_tool) {
+ModeRecord mode_record(const Value& r, const Value& earned_tool, bool checked) {
   ModeRecord m;
   m.model = model_of(r);
   m.keys = r.get("keys");
   m.page = r.get("page").as_int(0);
-  m.past = sound_history(r.get("past"));
-  m.future = sound_history(r.get("future"));
+  m.past = checked && r.get("past").is_list() ? r.get("past") : sound_history(r.get("past"));
+  m.future =
+      checked && r.get("future").is_list() ? r.get("future") : sound_history(r.get("future"));
   const Value& tested = r.get("tested_tool");
   m.tested_tool = tested.is_map() ? tested : map_or_empty(earned_tool);
   return m;
@@ -153,7 +155,7 @@ ModeRecord mode_record(const Value& r, const Value& earned_tool) {
 
 }  // namespace
 
-Adopted adopt(const Value& data, const Value& station_order) {
+Adopted adopt(const Value& data, const Value& station_order, bool checked) {
   Adopted a;
   a.solved = map_or_empty(data.get("solved"));
   a.earned = map_or_empty(data.get("earned"));
@@ -166,7 +168,7 @@ Adopted adopt(const Value& data, const Value& station_order) {
   const Value& stored = data.get("sessions");
   auto take = [&](std::string_view id) {
     const Value& r = stored.get(id);
-    if (holds_board(r)) remember(a.sessions, id, mode_record(r, a.earned.get(id)));
+    if (holds_board(r)) remember(a.sessions, id, mode_record(r, a.earned.get(id), checked));
   };
   for (std::string_view id : {"world", "sandbox", "addition"}) take(id);
   if (a.custom.size() > 0) take("custom");
@@ -318,6 +320,8 @@ void fold(const Value& record, SaveBook& book, const SaveOutlet& out) {
     return;
   }
   drop_segments(storage, out.name);
+  // The journal's first segment opens at once: it says that this game wrote the file.
+  begin_journal(storage, out.name, book.journal);
   book.save_failed = false;
   if (out.browser) storage.persist();
 }

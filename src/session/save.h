@@ -88,7 +88,10 @@ struct SaveBook {
   // The record the file and its journal hold; none when there is no file, or when a
   // failure may have changed them, so that the next save writes the whole record.
   std::optional<Value> written;
-  Journal journal;           // the journal beside the file
+  Journal journal;  // the journal beside the file
+  // The file was written by this game: a journal segment beside it continues exactly
+  // these bytes. Every history entry in it was checked before it was written.
+  bool checked = false;
   bool unsynced = false;     // the last rename is not yet durable
   bool save_failed = false;  // a write started and has not yet succeeded
   Damaged damaged;           // the file to keep before the first replacement
@@ -127,8 +130,10 @@ struct Adopted {
 
 // The progress in `data`. Records are looked for under "world", "sandbox", "addition",
 // "custom" (only when the challenge passes its check) and the ids of `station_order`
-// (a list of strings), in that order; a record is taken when it holds a board.
-Adopted adopt(const Value& data, const Value& station_order);
+// (a list of strings), in that order; a record is taken when it holds a board. History
+// entries that hold no board are dropped, unless `checked` says the record's were
+// checked when it was written (a file this game wrote, or its own saved record).
+Adopted adopt(const Value& data, const Value& station_order, bool checked = false);
 
 // ---- saving ------------------------------------------------------------------------
 

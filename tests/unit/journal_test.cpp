@@ -251,7 +251,10 @@ TEST(JournalFold, AJournalThatOutgrowsTheFileIsFoldedIntoAFreshOne) {
   EXPECT_GT(saves, int(FOLD_BYTES / entry));
   EXPECT_LE(saves, int(FOLD_BYTES / entry) + 2);
   EXPECT_EQ(deserialize(disk.files().at(FILE_NAME)).value, r);
-  EXPECT_EQ(disk.files().count(segment_name(FILE_NAME, 1)), 0u);
+  // A fresh journal of no entries continues the fresh file.
+  JournalRead fresh = read_journal(disk, FILE_NAME, disk.files().at(FILE_NAME));
+  EXPECT_TRUE(fresh.entries.empty());
+  EXPECT_EQ(fresh.journal.segments, 1);
 }
 
 }  // namespace

@@ -140,8 +140,11 @@ TEST(ProgressFile, FirstStartWritesAFreshFile) {
   ASSERT_TRUE(disk.files.count(FILE_NAME));
   EXPECT_FALSE(disk.files.count(TEMP_NAME));
   EXPECT_TRUE(rescues(disk).empty());
+  // Then the journal opens beside the file, which marks it as one the game wrote.
+  const std::string journal = FILE_NAME + ".journal.1";
   EXPECT_EQ(disk.ops, (std::vector<std::string>{"write " + TEMP_NAME, "flush " + TEMP_NAME,
-                                                "rename " + TEMP_NAME + " " + FILE_NAME, "sync"}));
+                                                "rename " + TEMP_NAME + " " + FILE_NAME, "sync",
+                                                "write " + journal, "flush " + journal, "sync"}));
   Value f = g.file();
   EXPECT_TRUE(usable_progress(f));
   EXPECT_EQ(f.get("mode"), Value("home"));
@@ -462,6 +465,35 @@ TEST(ProgressFile, RoundTripRestoresEverythingAndWritesNothing) {
   EXPECT_EQ(disk.renames, renames);
 }
 
+// A file this game wrote is adopted without checking its history entries again: the
+// journal beside it vouches for exactly its bytes. The same file changed from outside is
+// checked as any other.
+TEST(ProgressFile, OnlyTheFileItsJournalContinuesSkipsTheHistoryChecks) {
+  FlakyStorage disk;
+  Game g(disk);
+  g.start();
+  ModeRecord r;
+  r.model = model_of(board(9));
+  r.past = Value::list({Value::bytes(serialize(board(2)))});
+  remember(g.p.sessions, "sandbox", r);
+  g.mode = "sandbox";
+  g.save_now();
+  SaveBook ours;
+  Value data = load(disk, FILE_NAME, ours);
+  EXPECT_TRUE(ours.checked);
+
+  Value sessions = data.get("sessions");
+  Value sandbox = sessions.get("sandbox");
+  sandbox.set("past", sandbox.get("past").pushed(Value::bytes("no board")));
+  sessions.set("sandbox", sandbox);
+  disk.files[FILE_NAME] = serialize(data.with("sessions", sessions));
+  SaveBook outside;
+  Value changed = load(disk, FILE_NAME, outside);
+  EXPECT_FALSE(outside.checked);
+  Adopted a = adopt(changed, g.station_order, outside.checked);
+  EXPECT_EQ(find_record(a.sessions, "sandbox")->past, r.past);
+}
+
 TEST(ProgressFile, WritesOnlyWhenTheRecordDiffers) {
   FlakyStorage disk;
   Game g(disk);
@@ -471,15 +503,16 @@ TEST(ProgressFile, WritesOnlyWhenTheRecordDiffers) {
       return op.rfind("write ", 0) == 0 || op.rfind("append ", 0) == 0;
     });
   };
+  const auto first = writes();  // the file, and the journal's opening
   g.save_now();
   g.save_now();
-  EXPECT_EQ(writes(), 1);
+  EXPECT_EQ(writes(), first);
   g.p.music_on = false;
   g.save_now();
-  EXPECT_EQ(writes(), 2);
+  EXPECT_EQ(writes(), first + 1);
   g.p.music_on = true;
   g.save_now();
-  EXPECT_EQ(writes(), 3);
+  EXPECT_EQ(writes(), first + 2);
   EXPECT_EQ(g.file(), g.record());
 }
 

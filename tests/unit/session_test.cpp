@@ -803,8 +803,8 @@ TEST(SessionSave, ACommitWritesItsChangeAndAReopenFindsIt) {
   g.s->save();
   g.open();  // a clean exit folds the journal into the file
   const std::string journal = FILE_NAME + ".journal.1";
-  ASSERT_EQ(g.disk.files().count(journal), 0u);
   const std::string file = g.disk.files().at(FILE_NAME);
+  ASSERT_TRUE(read_journal(g.disk, FILE_NAME, file).entries.empty());
   const std::size_t state = serialize(g.s->construction_state()).size();
 
   Value outcome = g.drag_key(1, Vec2{6, -3});
@@ -817,7 +817,7 @@ TEST(SessionSave, ACommitWritesItsChangeAndAReopenFindsIt) {
   g.open();
   EXPECT_EQ(g.s->construction_state(), now);
   EXPECT_EQ(g.s->past.size(), HISTORY_LIMIT);
-  EXPECT_EQ(g.disk.files().count(journal), 0u);
+  EXPECT_TRUE(read_journal(g.disk, FILE_NAME, g.disk.files().at(FILE_NAME)).entries.empty());
   EXPECT_EQ(g.file(), deserialize(g.disk.files().at(FILE_NAME)).value);
 }
 
@@ -876,10 +876,10 @@ TEST(SessionSave, AFailureAtAnyStepOfASaveIsCaughtUpOnTheDisk) {
     EXPECT_FALSE(s->save_failed) << step;
     EXPECT_EQ(on_disk().get("music"), Value(false)) << step;
 
-    // A change then goes into the journal, which is never renamed.
+    // A change then goes into the journal, appended: nothing is renamed or synced.
     broken = true;
     s->set_music(true);
-    EXPECT_EQ(s->save_failed, failing != DiskStep::rename) << step;
+    EXPECT_EQ(s->save_failed, failing != DiskStep::rename && failing != DiskStep::sync) << step;
     broken = false;
     s->turn_page(0);  // nothing changed since the failed save
     EXPECT_FALSE(s->save_failed) << step;
