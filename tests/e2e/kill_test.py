@@ -16,9 +16,9 @@ time and never killed. Both start from the same files, so the witness shows, aft
 command, the progress the killed game had reached.
 
 Then the same on a full disk (a small tmpfs filled up, or where mounting is not allowed,
-a file size limit of zero bytes, which fails every write the same way): changing gestures
-report a failed save, and each of M kills finds the progress from before the disk
-filled; once there is room again, the next change is saved and found.
+a file size limit of zero bytes, which fails every write the same way): the game plays
+until a save is reported failed, and each of M kills then finds the progress of the last
+save that found room; once there is room again, the next change is saved and found.
 
 The count of kills defaults to $TABRILO_KILLS, else 200.
 """
@@ -247,25 +247,29 @@ def full_disk_run(binary, root, data, kills, rng):
             limit = 0
         how = "a full tmpfs" if mounted else "a file size limit of 0 bytes"
 
+        # Play until a save fails: a save that still found room keeps its state, and from
+        # the first failure on nothing finds room any more.
         game = Game(binary, data, limit)
-        before = progress(started(game, "start on a full disk"))
+        state = started(game, "start on a full disk")
+        saved = progress(state)
         game.send({"do": "tap", "at": {"button": "home"}})
         game.send({"do": "tap", "at": {"button": "sandbox"}})
-        state = game.send({"do": "state"})
-        failed = 0
-        for _ in range(6):
-            game.send(gesture(rng, state))
+        for _ in range(40):
             state = game.send({"do": "state"})
-            failed += state["save_failed"]
-        if not failed or not any(SAVE_WARNING in e for e in game.errors):
+            if state["save_failed"]:
+                break
+            saved = progress(state)
+            game.send(gesture(rng, state))
+        if not state["save_failed"] or not any(SAVE_WARNING in e for e in game.errors):
             fail(f"on {how} no save was reported failed: " + " | ".join(game.errors[-3:]))
         game.kill()
 
         for n in range(1, kills + 1):
             game = Game(binary, data, limit)
-            if progress(started(game, f"full-disk start {n}")) != before:
-                fail(f"full-disk kill {n}: the progress from before the disk filled is lost")
-            state = game.send({"do": "state"})
+            state = started(game, f"full-disk start {n}")
+            if progress(state) != saved:
+                fail(f"full-disk kill {n}: the progress of the last save that found room "
+                     "is lost")
             commands = []
             for _ in range(rng.randint(1, 8)):
                 commands += [gesture(rng, state), {"do": "state"}]
