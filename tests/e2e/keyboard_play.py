@@ -123,6 +123,50 @@ def drag(keys, start, to):
     keys.key("Enter")
 
 
+def centre(rect):
+    return [rect[0] + rect[2] / 2, rect[1] + rect[3] / 2]
+
+
+def slot_of(state, test):
+    return next(state["slots"][k] for k, v in state["keys"].items()
+                if k in state["slots"] and test(v))
+
+
+def to_bay(keys, start, bay):
+    """The thing at `start` picked up, Tab-jumped over the drop targets until the words say
+    it is over bay number `bay`, then dropped."""
+    walk_to(keys, target_at(keys, start))
+    keys.key(" ")
+    seen = 0
+    for _ in range(40):
+        keys.key("Tab")
+        if keys.state()["spoken"].startswith("carriage wanting"):
+            if seen == bay:
+                break
+            seen += 1
+    keys.key("Enter")
+
+
+def same_by_keys(keys):
+    """The equations' first station, which the hints cannot lead yet: "=" on the 3, the
+    unknown beside the "=", then the unknown, solved as 3, into both cars."""
+    s = keys.state()
+    equals = centre(slot_of(s, lambda k: k["symbol"] == "="))
+    unknown = centre(slot_of(s, lambda k: k["kind"] == "variable"))
+    three = next(r for r in s["roots"] if r["label"] == "3")
+    drag(keys, equals, centre(three["bodies"][0]["rect"]))
+    s = keys.state()
+    seam = next(b for r in s["roots"] for b in r["bodies"] if b["symbol"] == "=")
+    at = centre(seam["rect"])
+    drag(keys, unknown, [at[0] + 0.67 * s["scale_px"], at[1]])
+    for bay in range(len(keys.state()["goals"])):
+        to_bay(keys, unknown, bay)
+
+
+# Stations the hints cannot lead yet, played from the keyboard by a recipe of their own.
+RECIPES = {"same": same_by_keys}
+
+
 def hint_now(keys):
     state = keys.state()
     if state["goal_ready"] or state["hint"]:
@@ -176,10 +220,13 @@ def main():
                     failures.append(f"{sid}: could not enter it")
                     continue
                 screens[sid] = unreached(keys)
-                if sid in NOT_GUIDED_YET:
-                    print(f"{sid}: entered from the keyboard; its hints are not built yet")
-                    continue
-                problem = follow(keys, lambda s: s["goal_ready"])
+                if sid in NOT_GUIDED_YET and sid in RECIPES:
+                    RECIPES[sid](keys)
+                    problem = None if keys.state()["goal_ready"] else "its recipe did not solve it"
+                elif sid in NOT_GUIDED_YET:
+                    problem = "the hints cannot lead it yet and it has no recipe"
+                else:
+                    problem = follow(keys, lambda s: s["goal_ready"])
                 print(f"{sid}: {problem or 'solved from the keyboard'}")
                 if problem:
                     failures.append(f"{sid}: {problem}")

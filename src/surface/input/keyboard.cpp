@@ -21,6 +21,7 @@ namespace tabrilo {
 namespace {
 
 constexpr double FINE_STEP = 0.2;  // of a block, with Shift
+constexpr int JUMP_STEPS = 8;      // moves of a Tab jump
 
 bool carrying(const Toy& view) { return view.finger == KEYBOARD_ID; }
 
@@ -93,8 +94,12 @@ bool Toy::key(const KeyPress& press) {
       std::size_t n = targets.size();
       std::size_t to =
           at == n ? (press.shift ? n - 1 : 0) : (press.shift ? (at + n - 1) % n : (at + 1) % n);
-      // Two moves: the first leaves the press point, so the gesture is a drag.
-      pointing(PointerPhase::move, KEYBOARD_ID, targets[to].first);
+      // Carried there in steps, as a hand would: a gesture may read its first move.
+      const Vec2 from = pointer, there = targets[to].first;
+      for (int i = 1; i <= JUMP_STEPS; ++i)
+        pointing(PointerPhase::move, KEYBOARD_ID,
+                 {from.x + (there.x - from.x) * i / JUMP_STEPS,
+                  from.y + (there.y - from.y) * i / JUMP_STEPS});
       say(targets[to].second);
       redraw();
       return true;
