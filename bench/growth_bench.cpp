@@ -4,14 +4,20 @@
 // session with a fake clock. The name carries the case and its size; the `bodies` counter
 // says how many bodies the board projects to, so the growth shows against it.
 //
-// BM_FrameCairo_*: one whole frame drawn on Cairo, as the desktop window and the
-// screenshots draw it. BM_PointerMove_*: one move of a drag, the `prepare` it runs
-// included: a unit block from the tray carried around a construction, close enough to
-// be offered a join; in a sandbox its last piece carried over the others.
+// BM_FrameCairo_*: one whole frame drawn on Cairo from scratch, as after a new layout
+// (nothing kept from the frame before). BM_FrameCairoBoardChanged_*: the frame after
+// the board changed (its first root selected, then not, in turn): the ground and the
+// tray are painted back, the board and the panels drawn. BM_FrameCairoUnchanged_*: the
+// same frame again, every part painted back. BM_PointerMove_*: one move of a drag, the
+// `prepare` it runs included: a unit block from the tray carried around a construction,
+// close enough to be offered a join; in a sandbox its last piece carried over the others.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "big_boards.h"
 #include "headless_view.h"
@@ -30,16 +36,28 @@ struct Board : HeadlessView {
   bool ready() const { return toy && toy->screen_mode() == "sandbox" && toy->geometry.size() > 0; }
 };
 
-void frame(benchmark::State& state, Model m) {
+enum class Since { nothing_kept, board_changed, unchanged };
+
+void frame(benchmark::State& state, Model m, Since since) {
   Board b(std::move(m));
   if (!b.ready()) {
     state.SkipWithError("the sandbox did not show the board");
     return;
   }
+  Toy& toy = *b.toy;
   CairoCanvas canvas(b.assets, 1300, 800);
-  draw_frame(*b.toy, canvas);  // textures and pictures loaded once, as the window does
-  for (auto _ : state) draw_frame(*b.toy, canvas);
-  state.counters["bodies"] = double(b.toy->geometry.size());
+  draw_frame(toy, canvas);  // textures and pictures loaded once, as the window does
+  const std::int64_t first = node_id(toy.session->model.roots.at(0).get("node"));
+  const std::size_t before = canvas.painted_back();
+  for (auto _ : state) {
+    if (since == Since::nothing_kept) canvas.forget_kept();
+    if (since == Since::board_changed) toy.selected = toy.selected == 0 ? first : 0;
+    draw_frame(toy, canvas);
+  }
+  state.counters["bodies"] = double(toy.geometry.size());
+  state.counters["painted_back"] =
+      double(canvas.painted_back() - before) /
+      double(std::max<benchmark::IterationCount>(state.iterations(), 1));
 }
 
 // Each iteration is one move to one of 60 points of a loop, visited in a stride of 37 so
@@ -112,24 +130,40 @@ void piece_over(benchmark::State& state, Model m) {
   });
 }
 
-void BM_FrameCairo_Chain(benchmark::State& state) {
-  frame(state, chain_board(int(state.range(0))));
+// Every case's frame under three names: from scratch, after a change of the board, and
+// unchanged; with the sizes a case comes in.
+int register_frames() {
+  struct Case {
+    std::string name;
+    std::function<Model(int)> board;
+    std::vector<int> sizes;  // none: one size
+  };
+  const Case cases[] = {
+      {"Chain", [](int n) { return chain_board(n); }, {40, 160, 320}},
+      {"Sum500", [](int) { return sum500_board(false); }, {}},
+      {"Sum500Open", [](int) { return sum500_board(true); }, {}},
+      {"Product22x23", [](int) { return product_board(); }, {}},
+      {"Sandbox", [](int n) { return sandbox_board(n); }, {30, 120}},
+  };
+  const std::pair<std::string, Since> kinds[] = {
+      {"BM_FrameCairo_", Since::nothing_kept},
+      {"BM_FrameCairoBoardChanged_", Since::board_changed},
+      {"BM_FrameCairoUnchanged_", Since::unchanged}};
+  for (const auto& [prefix, since] : kinds)
+    for (const Case& c : cases) {
+      std::vector<int> sizes = c.sizes.empty() ? std::vector<int>{0} : c.sizes;
+      for (int n : sizes) {
+        std::string name = prefix + c.name + (c.sizes.empty() ? "" : "/" + std::to_string(n));
+        auto board = c.board;
+        Since s = since;
+        benchmark::RegisterBenchmark(name.c_str(), [board, s, n](benchmark::State& state) {
+          frame(state, board(n), s);
+        })->Unit(benchmark::kMillisecond);
+      }
+    }
+  return 0;
 }
-BENCHMARK(BM_FrameCairo_Chain)->Arg(40)->Arg(160)->Arg(320)->Unit(benchmark::kMillisecond);
-
-void BM_FrameCairo_Sum500(benchmark::State& state) { frame(state, sum500_board(false)); }
-BENCHMARK(BM_FrameCairo_Sum500)->Unit(benchmark::kMillisecond);
-
-void BM_FrameCairo_Sum500Open(benchmark::State& state) { frame(state, sum500_board(true)); }
-BENCHMARK(BM_FrameCairo_Sum500Open)->Unit(benchmark::kMillisecond);
-
-void BM_FrameCairo_Product22x23(benchmark::State& state) { frame(state, product_board()); }
-BENCHMARK(BM_FrameCairo_Product22x23)->Unit(benchmark::kMillisecond);
-
-void BM_FrameCairo_Sandbox(benchmark::State& state) {
-  frame(state, sandbox_board(int(state.range(0))));
-}
-BENCHMARK(BM_FrameCairo_Sandbox)->Arg(30)->Arg(120)->Unit(benchmark::kMillisecond);
+const int frames_registered = register_frames();
 
 void BM_PointerMove_Chain(benchmark::State& state) {
   key_around(state, chain_board(int(state.range(0))));

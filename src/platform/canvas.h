@@ -176,6 +176,16 @@ class Canvas {
   virtual void draw_text(std::string_view text, Vec2 at, double size_px, Color c) = 0;
   // The advance width of the text in pixels at that size (untransformed).
   virtual double measure_text(std::string_view text, double size_px) = 0;
+
+  // Kept parts. The calls between `begin_kept` and `end_kept` are one part of the frame,
+  // drawn as usual; a canvas that keeps pixels may instead paint back what the same part
+  // left the last time, when its calls and what lies beneath them are the same, so that
+  // the result is the same either way (platform/kept/kept_parts.h says when). `slot`
+  // names the part (a small number, one per part of a frame); `opaque` says that its
+  // first call covers everything the part draws on with opaque paint. Parts do not nest.
+  // A canvas that keeps nothing (the default, and the recording canvas) just draws.
+  virtual void begin_kept(int slot, bool opaque = false) { (void)slot, (void)opaque; }
+  virtual void end_kept() {}
 };
 
 }  // namespace tabrilo

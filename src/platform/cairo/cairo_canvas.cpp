@@ -139,6 +139,7 @@ void CairoCanvas::make_surface(int width, int height) {
   }
   cr_ = cairo_create(surface_);
   depth_ = 0;
+  keeper_.resize(image_box());
 }
 
 void CairoCanvas::reset_matrix() {
@@ -194,6 +195,7 @@ void CairoCanvas::resize(Vec2 logical, int image_width, int image_height) {
 }
 
 void CairoCanvas::clear(Color c) {
+  keeper_.interrupt(false);
   heal();
   reset_matrix();
   cairo_save(cr_);
@@ -293,6 +295,7 @@ void CairoCanvas::stroke_with(Color c, double width) {
 
 void CairoCanvas::fill_rect(Rect r, Color c) {
   if (!finite(r)) return;
+  if (keeping_ && recorded(KeptCall::box(KeptCall::Op::fill_rect, r, c))) return;
   heal();
   cairo_rectangle(cr_, r.x, r.y, r.w, r.h);
   set_color(c);
@@ -301,6 +304,7 @@ void CairoCanvas::fill_rect(Rect r, Color c) {
 
 void CairoCanvas::stroke_rect(Rect r, Color c, double width) {
   if (!finite(r) || !finite(width)) return;
+  if (keeping_ && recorded(KeptCall::box(KeptCall::Op::stroke_rect, r, c, width))) return;
   heal();
   cairo_set_line_join(cr_, CAIRO_LINE_JOIN_MITER);
   cairo_rectangle(cr_, r.x, r.y, r.w, r.h);
@@ -321,6 +325,7 @@ void CairoCanvas::rounded_path(Rect r, double radius) {
 
 void CairoCanvas::fill_rounded(Rect r, double radius, Color c) {
   if (!finite(r)) return;
+  if (keeping_ && recorded(KeptCall::box(KeptCall::Op::fill_rounded, r, c, 0, radius))) return;
   heal();
   rounded_path(r, radius);
   set_color(c);
@@ -329,6 +334,8 @@ void CairoCanvas::fill_rounded(Rect r, double radius, Color c) {
 
 void CairoCanvas::stroke_rounded(Rect r, double radius, Color c, double width) {
   if (!finite(r) || !finite(width)) return;
+  if (keeping_ && recorded(KeptCall::box(KeptCall::Op::stroke_rounded, r, c, width, radius)))
+    return;
   heal();
   rounded_path(r, radius);
   stroke_with(c, width);
@@ -336,6 +343,7 @@ void CairoCanvas::stroke_rounded(Rect r, double radius, Color c, double width) {
 
 void CairoCanvas::draw_line(Vec2 a, Vec2 b, Color c, double width) {
   if (!finite(a) || !finite(b) || !finite(width)) return;
+  if (keeping_ && recorded(KeptCall::line(KeptCall::Op::line, a, b, c, width))) return;
   heal();
   cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND);
   cairo_move_to(cr_, a.x, a.y);
@@ -346,6 +354,8 @@ void CairoCanvas::draw_line(Vec2 a, Vec2 b, Color c, double width) {
 void CairoCanvas::draw_dashed_line(Vec2 a, Vec2 b, Color c, double width, double dash, double gap) {
   if (!finite(a) || !finite(b) || !finite(width) || !finite(dash) || !finite(gap)) return;
   if (dash <= 0 || gap <= 0) return draw_line(a, b, c, width);
+  if (keeping_ && recorded(KeptCall::line(KeptCall::Op::dashed_line, a, b, c, width, dash, gap)))
+    return;
   heal();
   double pattern[2] = {dash, gap};
   cairo_save(cr_);
@@ -361,6 +371,7 @@ void CairoCanvas::draw_polyline(std::span<const Vec2> points, Color c, double wi
   if (points.size() < 2 || !finite(width)) return;
   for (Vec2 p : points)
     if (!finite(p)) return;
+  if (keeping_ && recorded(KeptCall::path(KeptCall::Op::polyline, points, c, width))) return;
   heal();
   cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND);
   cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
@@ -373,6 +384,7 @@ void CairoCanvas::fill_polygon(std::span<const Vec2> points, Color c) {
   if (points.size() < 3) return;
   for (Vec2 p : points)
     if (!finite(p)) return;
+  if (keeping_ && recorded(KeptCall::path(KeptCall::Op::polygon, points, c))) return;
   heal();
   cairo_move_to(cr_, points[0].x, points[0].y);
   for (std::size_t i = 1; i < points.size(); ++i) cairo_line_to(cr_, points[i].x, points[i].y);
@@ -387,6 +399,9 @@ void CairoCanvas::draw_arc(Vec2 center, double radius, double start, double end,
   if (!finite(center) || !finite(radius) || !finite(start) || !finite(end) || !finite(width) ||
       radius <= 0)
     return;
+  if (keeping_ &&
+      recorded(KeptCall::round(KeptCall::Op::arc, center, radius, c, width, start, end)))
+    return;
   heal();
   cairo_set_line_cap(cr_, CAIRO_LINE_CAP_BUTT);
   cairo_new_sub_path(cr_);
@@ -396,6 +411,7 @@ void CairoCanvas::draw_arc(Vec2 center, double radius, double start, double end,
 
 void CairoCanvas::fill_disc(Vec2 center, double radius, Color c) {
   if (!finite(center) || !finite(radius) || radius <= 0) return;
+  if (keeping_ && recorded(KeptCall::round(KeptCall::Op::disc, center, radius, c))) return;
   heal();
   cairo_new_sub_path(cr_);
   cairo_arc(cr_, center.x, center.y, radius, 0, 2 * M_PI);
@@ -508,6 +524,8 @@ bool CairoCanvas::draw_texture(std::string_view texture, Rect r, Color tint) {
   int rh = std::clamp(static_cast<int>(std::ceil(px_h)), 1, MAX_RASTER);
   cairo_surface_t* source = raster(*img, rw, rh);
   if (!source || cairo_surface_status(source) != CAIRO_STATUS_SUCCESS) return false;
+  // Recorded once the raster is known to draw; the replay finds it again.
+  if (keeping_ && recorded(KeptCall::texture(texture, r, tint))) return true;
   bool tinted = tint.r < 1 || tint.g < 1 || tint.b < 1;
   if (tinted) source = tinted_copy(source, tint);
   int iw = cairo_image_surface_get_width(source), ih = cairo_image_surface_get_height(source);
@@ -534,6 +552,7 @@ bool CairoCanvas::draw_texture(std::string_view texture, Rect r, Color tint) {
 
 void CairoCanvas::draw_text(std::string_view text, Vec2 at, double size_px, Color c) {
   if (text.empty() || !finite(at) || !finite(size_px) || size_px <= 0) return;
+  if (keeping_ && recorded(KeptCall::words(text, at, size_px, c))) return;
   heal();
   std::string valid = valid_utf8(text);
   cairo_save(cr_);
@@ -564,6 +583,106 @@ double CairoCanvas::measure_text(std::string_view text, double size_px) {
   cairo_text_extents(cr_, valid.c_str(), &ext);
   cairo_restore(cr_);
   return ext.x_advance;
+}
+
+// ---- kept parts --------------------------------------------------------------------
+
+bool CairoCanvas::recorded(KeptCall call) {
+  if (keeper_.replaying()) return false;
+  call.m = device();
+  if (!keeper_.recording()) {
+    keeper_.drawn(call);
+    return false;
+  }
+  keeper_.record(std::move(call));
+  return true;
+}
+
+void CairoCanvas::begin_kept(int slot, bool opaque) {
+  if (!svg_path_.empty() || keeper_.recording() || slot < 0) return;
+  keeping_ = true;
+  keeper_.begin(slot, opaque);
+}
+
+void CairoCanvas::replay(const KeptCall& k) {
+  using Op = KeptCall::Op;
+  cairo_matrix_t cm;
+  cairo_matrix_init(&cm, k.m.xx, k.m.yx, k.m.xy, k.m.yy, k.m.x0, k.m.y0);
+  cairo_set_matrix(cr_, &cm);
+  switch (k.op) {
+    case Op::fill_rect:
+      fill_rect(k.r, k.c);
+      break;
+    case Op::stroke_rect:
+      stroke_rect(k.r, k.c, k.width);
+      break;
+    case Op::fill_rounded:
+      fill_rounded(k.r, k.radius, k.c);
+      break;
+    case Op::stroke_rounded:
+      stroke_rounded(k.r, k.radius, k.c, k.width);
+      break;
+    case Op::line:
+      draw_line(k.a, k.b, k.c, k.width);
+      break;
+    case Op::dashed_line:
+      draw_dashed_line(k.a, k.b, k.c, k.width, k.p, k.q);
+      break;
+    case Op::polyline:
+      draw_polyline(k.points, k.c, k.width);
+      break;
+    case Op::polygon:
+      fill_polygon(k.points, k.c);
+      break;
+    case Op::arc:
+      draw_arc(k.a, k.radius, k.p, k.q, k.c, k.width);
+      break;
+    case Op::disc:
+      fill_disc(k.a, k.radius, k.c);
+      break;
+    case Op::texture:
+      draw_texture(k.text, k.r, k.c);
+      break;
+    case Op::text:
+      draw_text(k.text, k.a, k.width, k.c);
+      break;
+  }
+}
+
+void CairoCanvas::end_kept() {
+  if (!keeper_.recording()) return;
+  Keeper::Then then = keeper_.end();
+  DeviceBox box = keeper_.area();
+  std::size_t slot = std::size_t(keeper_.slot());
+  if (kept_.size() <= slot) kept_.resize(slot + 1);
+  std::vector<std::uint32_t>& pixels = kept_[slot];
+  const int w = box.x1 - box.x0, h = box.y1 - box.y0;
+  const int row = stride();
+  if (then == Keeper::Then::paint_back) {
+    cairo_surface_flush(surface_);
+    unsigned char* data = cairo_image_surface_get_data(surface_);
+    for (int y = 0; y < h; ++y)
+      std::memcpy(data + std::size_t(box.y0 + y) * std::size_t(row) + std::size_t(box.x0) * 4,
+                  pixels.data() + std::size_t(y) * std::size_t(w), std::size_t(w) * 4);
+    cairo_surface_mark_dirty_rectangle(surface_, box.x0, box.y0, w, h);
+    ++painted_back_;
+    return;
+  }
+  // The calls drawn as they would have been, each with the transform it was made under.
+  cairo_matrix_t live;
+  cairo_get_matrix(cr_, &live);
+  keeper_.begin_replay();
+  for (const KeptCall& k : keeper_.calls()) replay(k);
+  keeper_.end_replay();
+  cairo_set_matrix(cr_, &live);
+  if (then != Keeper::Then::draw_and_keep) return;
+  cairo_surface_flush(surface_);
+  const unsigned char* data = cairo_image_surface_get_data(surface_);
+  pixels.resize(std::size_t(w) * std::size_t(h));
+  for (int y = 0; y < h; ++y)
+    std::memcpy(pixels.data() + std::size_t(y) * std::size_t(w),
+                data + std::size_t(box.y0 + y) * std::size_t(row) + std::size_t(box.x0) * 4,
+                std::size_t(w) * 4);
 }
 
 }  // namespace tabrilo

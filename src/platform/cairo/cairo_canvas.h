@@ -17,6 +17,7 @@
 
 #include "platform/assets.h"
 #include "platform/canvas.h"
+#include "platform/kept/kept_parts.h"
 
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
@@ -87,6 +88,15 @@ class CairoCanvas final : public Canvas {
   void draw_text(std::string_view text, Vec2 at, double size_px, Color c) override;
   double measure_text(std::string_view text, double size_px) override;
 
+  // Kept parts (canvas.h): the pixels of each part are copied out once drawn and painted
+  // back while the part stays the same. An SVG canvas keeps nothing.
+  void begin_kept(int slot, bool opaque = false) override;
+  void end_kept() override;
+  // Forgets every kept part, so that the next frame is drawn whole (benchmarks, tests).
+  void forget_kept() { keeper_.interrupt(true); }
+  // How many parts were painted back instead of drawn, since the canvas was made.
+  std::size_t painted_back() const { return painted_back_; }
+
  private:
   struct Image;  // a decoded PNG, or an SVG with its latest renderings
 
@@ -100,6 +110,11 @@ class CairoCanvas final : public Canvas {
   void set_color(Color c);
   void rounded_path(Rect r, double radius);
   void stroke_with(Color c, double width);
+  // While a part is recorded: records the call (its transform added) and answers true.
+  // Otherwise tells the keeper where the call will draw and answers false.
+  bool recorded(KeptCall call);
+  void replay(const KeptCall& call);
+  DeviceBox image_box() const { return {0, 0, width_, height_}; }
 
   const Assets& assets_;
   std::string svg_path_;        // the SVG document drawn into; empty for an image in memory
@@ -111,6 +126,11 @@ class CairoCanvas final : public Canvas {
   cairo_font_face_t* font_ = nullptr;
   int depth_ = 0;  // saves not yet restored
   std::map<std::string, std::unique_ptr<Image>, std::less<>> images_;
+  // Text measured for its reach at the image's scale, as drawing measures it.
+  Keeper keeper_{{}, 1, [this](std::string_view t, double size) { return measure_text(t, size); }};
+  bool keeping_ = false;                          // a part was ever begun
+  std::size_t painted_back_ = 0;
+  std::vector<std::vector<std::uint32_t>> kept_;  // each slot's pixels, its area's rows
 };
 
 }  // namespace tabrilo

@@ -378,7 +378,9 @@ namespace {
 void compose(Toy& v, Canvas& canvas) {
   Toy::Still still(v);  // every body drawn at one instant
   v.dirty = false;
-  canvas.fill_rect({0, 0, v.size.x, v.size.y}, TABLE);
+  // The parts a canvas may keep from the last frame: the window's ground with the table,
+  // the board's constructions, the dock's panels and the tray (tray.cpp). Each is drawn in
+  // full every time; what is kept only spares the pixels of a part that is the same.
   std::vector<Body> present = bodies_of(v.geometry);
   Drawing d{canvas, v.model(), v.materials, *v.styles, v.layouts};
   d.geometry = &present;
@@ -392,6 +394,11 @@ void compose(Toy& v, Canvas& canvas) {
   d.icon_at = [&v](Drawing& dd, Rect r, const Value& n) { icon_at(v, dd, r, n); };
   d.key_icon = [&v](Drawing& dd, Rect r, const Value& n) { key_icon(v, dd, r, n); };
 
+  canvas.begin_kept(KEPT_GROUND, true);
+  canvas.fill_rect({0, 0, v.size.x, v.size.y}, TABLE);
+  // The table lies below the header: nothing drawn before it in the frame reaches it.
+  if (v.playable()) table(v, d);
+  canvas.end_kept();
   if (!v.playable()) {
     menu(v, d);
     return;
@@ -404,7 +411,6 @@ void compose(Toy& v, Canvas& canvas) {
   }
   if (v.is_station() && v.goal_ready()) next_button(v, d, SUCCESS);
   save_mark(v, d);
-  table(v, d);
 
   // The table shows the committed model; the outcome comes back for the dock.
   std::optional<Model> outcome = std::move(v.preview_model);
@@ -416,6 +422,7 @@ void compose(Toy& v, Canvas& canvas) {
     draw_tray(v, d);
     return;
   }
+  canvas.begin_kept(KEPT_BOARD);
   if (v.is_station()) {
     draw_goals(v, d);
     if (has_area(v.machine_area())) draw_machine(v, d);
@@ -423,8 +430,11 @@ void compose(Toy& v, Canvas& canvas) {
   }
   constructions(v, d, present);
   if (v.is_station() && v.departure > 0) draw_departure(v, d);
+  canvas.end_kept();
   v.preview_model = std::move(outcome);
+  canvas.begin_kept(KEPT_PANELS);
   panels(v, d);
+  canvas.end_kept();
   draw_tray(v, d);
 }
 

@@ -4,8 +4,10 @@
 // panels and, last, the tray; or, on the two screens without a table, the menu. Also the
 // small icons that stand for each world on the station map.
 //
-// The frame keeps nothing between redraws: it puts the outcome model aside while the
-// table is drawn and gives it back, and leaves `drawn` as it found it.
+// The frame is drawn whole every time; a canvas that keeps parts of frames (canvas.h)
+// may spare the pixels of the parts that came out the same: the window's ground with
+// the table, the board, the dock's panels and the tray. The frame puts the outcome model
+// aside while the table is drawn and gives it back, and leaves `drawn` as it found it.
 //
 // Sections: the frame · parts of the frame · world icons.
 #pragma once
@@ -23,6 +25,9 @@ class Toy;
 struct Drawing;
 
 // ---- the frame ---------------------------------------------------------------------
+
+// The parts of a frame a canvas may keep (Canvas::begin_kept).
+enum KeptPart : int { KEPT_GROUND, KEPT_BOARD, KEPT_PANELS, KEPT_TRAY };
 
 // Draws the whole view on `canvas` and clears the view's wish for a redraw.
 void draw_frame(Toy& view, Canvas& canvas);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "admission/slots.h"
+#include "surface/drawing/frame.h"
 #include "surface/drawing/render.h"
 #include "surface/drawing/shapes.h"
 #include "surface/drawing/table_preview.h"
@@ -347,8 +348,10 @@ void refusal_mark(Drawing& d, Vec2 at, double opacity) {
 
 void draw_tray(Toy& v, Drawing& d) {
   if (v.living()) draw_facts(v, d);
+  d.canvas.begin_kept(KEPT_TRAY);
   for (std::size_t i = 0; i < v.page_tabs.size(); ++i) draw_page_tab(v, d, i);
   for (std::size_t i = 0; i < v.slots.size(); ++i) draw_slot(v, d, std::int64_t(i));
+  d.canvas.end_kept();
   std::vector<Body> entries = bodies_of(v.geometry);
   draw_goal_flags(v, d, entries);
   draw_recording(v, d);
