@@ -63,7 +63,8 @@ Value envelope(const Value& sessions, const Value& custom) {
       {{"version", SAVE_VERSION}, {"mode", "s1"}, {"sessions", sessions}, {"custom", custom}});
 }
 
-// A session started on the file, and a second one on what the first wrote.
+// A session started on the file, whose adopted histories are stepped through, and a
+// second one on what the first wrote, which must hold the same progress.
 void play(std::string_view file) {
   MemoryStorage disk;
   disk.write(SAVE_FILE, file);
@@ -72,23 +73,21 @@ void play(std::string_view file) {
   setup.storage = &disk;
   setup.clock = &clock;
   setup.warn = [](std::string_view) { std::abort(); };  // memory never fails to write
-  {
-    Session s(content(), setup);
-    s.step(true);
-    s.step(false);
-    s.enter("home");
-  }
-  Value written = deserialize(*disk.read(SAVE_FILE)).value;
+  Session s(content(), setup);
+  for (const auto& [id, r] : s.sessions) walk_history(r);
+  s.step(true);
+  s.step(false);
+  s.enter("home");
   Session again(content(), setup);
-  Value rewritten = deserialize(*disk.read(SAVE_FILE)).value;
   // Adopting puts the mode records in its own order; nothing else may change.
-  const Value& before = written.get("sessions");
-  const Value& after = rewritten.get("sessions");
-  if (!(written.without("sessions") == rewritten.without("sessions")) ||
-      before.size() != after.size())
+  if (again.mode != s.mode || again.sessions.size() != s.sessions.size() ||
+      !(again.solved == s.solved) || !(again.earned == s.earned) || !(again.granted == s.granted) ||
+      again.music_on != s.music_on || !(again.stations.get("custom") == s.stations.get("custom")))
     std::abort();
-  for (const MapEntry& e : before.entries())
-    if (!(after.get(e.key) == e.value)) std::abort();
+  for (const auto& [id, r] : s.sessions) {
+    const ModeRecord* other = find_record(again.sessions, id);
+    if (!other || !(file_record(*other) == file_record(r))) std::abort();
+  }
 }
 
 }  // namespace
@@ -103,8 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Value decoded;
   if (loaded.present()) {
     // A file that loads gets whole sessions, whose second start checks that what the
-    // first wrote adopts back the same; its histories are stepped through here.
-    for (const auto& [id, r] : adopt(loaded, content().station_order).sessions) walk_history(r);
+    // first wrote adopts back the same.
     play(in);
     decoded = std::move(loaded);
   } else {
