@@ -6,10 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 #include "admission/slots.h"
 #include "frame_fixture.h"
+#include "surface/drawing/goals.h"
 #include "surface/drawing/render.h"
+#include "surface/drawing/shapes.h"
+#include "surface/view/palette.h"
 
 namespace tabrilo {
 namespace {
@@ -179,6 +183,57 @@ TEST(TrayOverlays, TheFirstMoveOfOnePlusOneJoinsTheTwoBlocksAndIsTheHint) {
   ASSERT_EQ(g->hinted.size(), 2u);
   EXPECT_NEAR(g->hinted[0].x, g->screen({1.5, 0}).x, 1);
   EXPECT_NEAR(g->hinted[1].x, g->screen({-1.5, 0}).x, 1);
+}
+
+// The rectangle the hint's hand covers in a frame: every stroke of its warm white fill.
+std::optional<Rect> hand_drawn(const std::vector<DrawCall>& calls) {
+  std::optional<Rect> box;
+  for (const DrawCall& c : calls) {
+    if (c.op != "draw_line" ||
+        !(c.color.r == HAND_FILL.r && c.color.g == HAND_FILL.g && c.color.b == HAND_FILL.b))
+      continue;
+    for (Vec2 p : c.points) {
+      Rect r = {p.x - c.width / 2, p.y - c.width / 2, c.width, c.width};
+      if (!box) {
+        box = r;
+        continue;
+      }
+      double x1 = std::max(box->x + box->w, r.x + r.w), y1 = std::max(box->y + box->h, r.y + r.h);
+      box->x = std::min(box->x, r.x), box->y = std::min(box->y, r.y);
+      box->w = x1 - box->x, box->h = y1 - box->y;
+    }
+  }
+  return box;
+}
+
+bool meet(Rect a, Rect b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+// The hint's hand points at a key, or at the machine, without covering the keys beside it or
+// the machine's cells.
+TEST(TrayOverlays, TheHintsHandHidesNothingBesideWhatItPointsAt) {
+  Game g;
+  g.enter("sandbox");
+  std::optional<Rect> hand = hand_drawn(g.draw());
+  ASSERT_EQ(g->hinted.size(), 2u) << "the first drag, from a key";
+  ASSERT_TRUE(hand);
+  std::int64_t from = g->key_at(g->hinted[0]);
+  ASSERT_GE(from, 0);
+  for (std::size_t i = 0; i < g->slots.size(); ++i)
+    if (std::int64_t(i) != from && g->slots[i].w > 0)
+      EXPECT_FALSE(meet(*hand, g->slots[i])) << "slot " << i << " beside slot " << from;
+  for (const Rect& tab : g->page_tabs) EXPECT_FALSE(meet(*hand, tab));
+
+  // Pointing at the machine's middle, the hand finds room between its cells.
+  g.enter("double");
+  Rect area = g->machine_area();
+  Vec2 centre = g->screen({area.x + area.w / 2, area.y + area.h / 2});
+  HandPlace place = place_hand(*g, centre);
+  Rect box = hand_box(place.tip, place.unit);
+  for (const Rect& cell : machine_cells(*g)) EXPECT_FALSE(meet(box, cell));
+  Vec2 corner = g->screen({area.x, area.y});
+  EXPECT_TRUE(within({corner.x, corner.y, area.w * g->scale_px, area.h * g->scale_px}, place.tip));
 }
 
 TEST(GroupResult, ANewResultBurstsOutOfTheValuePanelThenSettles) {

@@ -31,6 +31,9 @@ void draw_departure(Toy& view, Drawing& d);
 
 // The testing machine: its area, the tokens put in, and a row per example with its verdict.
 void draw_machine(Toy& view, Drawing& d);
+// Where the machine's cells stand on screen: the rule's tokens and the open slot, then each
+// example's input, made and wanted cells. Empty without a machine.
+std::vector<Rect> machine_cells(const Toy& view);
 // One example value of a tool of `kind` in `r`: the cells of a turn, the carriages a
 // generator should make (`wanted`), a sliding block for a motion, else a value block.
 void example_icon(Drawing& d, Rect r, std::string_view kind, const Value& value, bool wanted);

@@ -2,8 +2,10 @@
 // with the open slot for the next, and one row per example (input, what the tool made
 // with its verdict, wanted); and the small pictures of example values.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "model/relation.h"
 #include "surface/drawing/goals.h"
@@ -98,53 +100,91 @@ void example_icon(Drawing& d, Rect r, std::string_view kind, const Value& value,
   face(d, r, value_node(Relation::rational(static_cast<std::int64_t>(whole)), ids));
 }
 
-void draw_machine(Toy& view, Drawing& d) {
+namespace {
+
+// Where the machine's parts stand on screen.
+struct MachineLayout {
+  Rect box;                               // the machine
+  std::vector<Rect> tokens;               // the rule's tokens, then the open slot for the next
+  std::vector<std::array<Rect, 3>> rows;  // per example: input, made, wanted
+  double row = 0, cell = 0;               // a row's height and a cell's side, pixels
+};
+
+MachineLayout machine_layout(const Toy& view) {
+  MachineLayout out;
   Rect area = view.machine_area();
-  if (!has_area(area)) return;
-  Canvas& c = d.canvas;
+  if (!has_area(area)) return out;
   const double u = view.scale_px;
   Vec2 corner = view.screen({area.x, area.y});
-  Rect box_rect = {corner.x, corner.y, area.w * u, area.h * u};
-  box(c, d.styles, box_rect, view.tool_ok() ? MACHINE_PASSED : MACHINE, 12, EDGE);
+  out.box = {corner.x, corner.y, area.w * u, area.h * u};
+  const Rect& box = out.box;
+  const Value tool = view.station().get("tool");
+  Value examples = tool.get("examples");
+  if (!examples.is_list() || examples.size() == 0) examples = Value::list({Value::list({0, true})});
+  const double strip = STRIP * u;
+
+  if (builds_rules(tool.get("kind").as_string())) {
+    std::size_t count = view.session->tool_tokens.size() + (view.tool_ok() ? 0 : 1);
+    // A long rule gets smaller squares, so that the strip stays inside the machine.
+    double side = count > 0 ? std::min(strip, (box.w - 0.2 * u) / double(count)) : strip;
+    double left = box.x + (box.w - side * double(count)) / 2;
+    double top = box.y + box.h - strip + (strip - side) / 2;
+    for (std::size_t i = 0; i < count; ++i)
+      out.tokens.push_back(grown({left + side * double(i), top, side, side}, -0.04 * side));
+  }
+
+  const double n = double(std::max<std::size_t>(1, examples.size()));
+  out.row = std::min((area.h - STRIP) / n, ROW_CAP) * u;
+  out.cell = CELL * out.row;
+  const double rows_top = box.y + (box.h - strip - out.row * n) / 2;
+  const double margin = (out.row - out.cell) / 2 + 0.12 * u;
+  for (std::size_t i = 0; i < examples.size(); ++i) {
+    double y = rows_top + out.row * (double(i) + 0.5);
+    out.rows.push_back({centred({box.x + margin + out.cell / 2, y}, out.cell, out.cell),
+                        centred({box.x + box.w / 2, y}, out.cell, out.cell),
+                        centred({box.x + box.w - margin - out.cell / 2, y}, out.cell, out.cell)});
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<Rect> machine_cells(const Toy& view) {
+  MachineLayout m = machine_layout(view);
+  std::vector<Rect> out = m.tokens;
+  for (const auto& row : m.rows) out.insert(out.end(), row.begin(), row.end());
+  return out;
+}
+
+void draw_machine(Toy& view, Drawing& d) {
+  MachineLayout m = machine_layout(view);
+  if (!has_area(m.box)) return;
+  Canvas& c = d.canvas;
+  box(c, d.styles, m.box, view.tool_ok() ? MACHINE_PASSED : MACHINE, 12, EDGE);
 
   const Value tool = view.station().get("tool");
   const std::string kind(tool.get("kind").as_string());
   Value examples = tool.get("examples");
   if (!examples.is_list() || examples.size() == 0) examples = Value::list({Value::list({0, true})});
-  const double strip = STRIP * u;
 
-  if (builds_rules(kind)) {
-    const Value& tokens = view.session->tool_tokens;
-    std::size_t count = tokens.size() + (view.tool_ok() ? 0 : 1);
-    // A long rule gets smaller squares, so that the strip stays inside the machine.
-    double side = count > 0 ? std::min(strip, (box_rect.w - 0.2 * u) / double(count)) : strip;
-    double left = box_rect.x + (box_rect.w - side * double(count)) / 2;
-    double top = box_rect.y + box_rect.h - strip + (strip - side) / 2;
-    for (std::size_t i = 0; i < count; ++i) {
-      Rect square = grown({left + side * double(i), top, side, side}, -0.04 * side);
-      if (i < tokens.size()) {
-        if (d.icon_at)
-          d.icon_at(d, square, tokens.at(i));
-        else
-          face(d, square, tokens.at(i));
-      } else {
-        open_slot(d, square);
-      }
+  const Value& tokens = view.session->tool_tokens;
+  for (std::size_t i = 0; i < m.tokens.size(); ++i) {
+    if (i < tokens.size()) {
+      if (d.icon_at)
+        d.icon_at(d, m.tokens[i], tokens.at(i));
+      else
+        face(d, m.tokens[i], tokens.at(i));
+    } else {
+      open_slot(d, m.tokens[i]);
     }
   }
 
-  const double n = double(std::max<std::size_t>(1, examples.size()));
-  const double row = std::min((area.h - STRIP) / n, ROW_CAP) * u;
-  const double cell = CELL * row;
-  const double rows_top = box_rect.y + (box_rect.h - strip - row * n) / 2;
-  const double margin = (row - cell) / 2 + 0.12 * u;
+  const double cell = m.cell;
   const Value& results = view.tool_results();
-  for (std::size_t i = 0; i < examples.size(); ++i) {
+  for (std::size_t i = 0; i < examples.size() && i < m.rows.size(); ++i) {
     const Value& example = examples.at(i);
-    double y = rows_top + row * (double(i) + 0.5);
-    Rect input = centred({box_rect.x + margin + cell / 2, y}, cell, cell);
-    Rect made = centred({box_rect.x + box_rect.w / 2, y}, cell, cell);
-    Rect wanted = centred({box_rect.x + box_rect.w - margin - cell / 2, y}, cell, cell);
+    const auto& [input, made, wanted] = m.rows[i];
+    double y = input.y + input.h / 2;
     hint_arrow(c, {input.x + input.w, y}, {made.x, y}, 2);
     hint_arrow(c, {made.x + made.w, y}, {wanted.x, y}, 2);
     example_icon(d, input, kind, example.at(0), false);

@@ -137,21 +137,43 @@ void hint_arrow(Canvas& c, Vec2 from, Vec2 to, double margin, double width) {
                   HINT, width);
 }
 
+namespace {
+
+struct Stroke {
+  Vec2 a, b;
+  double w;
+};
+// Finger, two folded fingers, thumb and palm, in units of u from the fingertip.
+constexpr Stroke HAND[] = {
+    {{0, 0.45}, {0, 2.7}, 0.9},       {{0.95, 2.45}, {0.95, 2.9}, 0.85},
+    {{1.75, 2.7}, {1.75, 3.05}, 0.8}, {{-0.45, 3.35}, {-1.15, 2.55}, 0.75},
+    {{0.35, 3.55}, {1.3, 3.55}, 1.7},
+};
+constexpr double OUTLINE = 0.22;  // of u: how much wider the ink outline is drawn
+
+}  // namespace
+
 void hand(Canvas& c, Vec2 tip, double u) {
-  struct Stroke {
-    Vec2 a, b;
-    double w;
-  };
-  // Finger, two folded fingers, thumb and palm, in units of u from the fingertip.
-  const Stroke strokes[] = {
-      {{0, 0.45}, {0, 2.7}, 0.9},       {{0.95, 2.45}, {0.95, 2.9}, 0.85},
-      {{1.75, 2.7}, {1.75, 3.05}, 0.8}, {{-0.45, 3.35}, {-1.15, 2.55}, 0.75},
-      {{0.35, 3.55}, {1.3, 3.55}, 1.7},
-  };
   for (int pass = 0; pass < 2; ++pass)
-    for (const Stroke& s : strokes)
+    for (const Stroke& s : HAND)
       c.draw_line(at(tip, s.a.x * u, s.a.y * u), at(tip, s.b.x * u, s.b.y * u),
-                  pass == 0 ? INK : HAND_FILL, pass == 0 ? (s.w + 0.22) * u : s.w * u);
+                  pass == 0 ? INK : HAND_FILL, pass == 0 ? (s.w + OUTLINE) * u : s.w * u);
+}
+
+Rect hand_box(Vec2 tip, double u) {
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool first = true;
+  for (const Stroke& s : HAND) {
+    double half = (s.w + OUTLINE) / 2;
+    for (Vec2 p : {s.a, s.b}) {
+      x0 = first ? p.x - half : std::min(x0, p.x - half);
+      y0 = first ? p.y - half : std::min(y0, p.y - half);
+      x1 = first ? p.x + half : std::max(x1, p.x + half);
+      y1 = first ? p.y + half : std::max(y1, p.y + half);
+      first = false;
+    }
+  }
+  return {tip.x + x0 * u, tip.y + y0 * u, (x1 - x0) * u, (y1 - y0) * u};
 }
 
 }  // namespace tabrilo

@@ -53,5 +53,7 @@ void delete_icon(Canvas& c, Rect r);
 void hint_arrow(Canvas& c, Vec2 from, Vec2 to, double margin, double width = 3);
 // A small pointing hand, index finger up, its fingertip at `tip`; `u` is its size unit.
 void hand(Canvas& c, Vec2 tip, double u);
+// The rectangle the hand covers, its outline included.
+Rect hand_box(Vec2 tip, double u);
 
 }  // namespace tabrilo

@@ -9,6 +9,7 @@
 
 #include "admission/slots.h"
 #include "surface/drawing/frame.h"
+#include "surface/drawing/goals.h"
 #include "surface/drawing/render.h"
 #include "surface/drawing/shapes.h"
 #include "surface/drawing/table_preview.h"
@@ -165,8 +166,10 @@ void draw_hint(Toy& v, Drawing& d) {
   const std::vector<Vec2>& points = v.hinted;
   double u = v.scale_px;
   if (points.size() == 2) hint_arrow(d.canvas, points[0], points[1], 0.3 * u, 6);
-  if (points.size() == 1 || points.size() == 2)
-    hand(d.canvas, {points[0].x, points[0].y + 0.17 * u}, 0.15 * u);
+  if (points.size() == 1 || points.size() == 2) {
+    HandPlace at = place_hand(v, points[0]);
+    hand(d.canvas, at.tip, at.unit);
+  }
 }
 
 void draw_carried(Toy& v, Drawing& d) {
@@ -311,6 +314,86 @@ void challenge_icon(Toy& v, Drawing& d, Rect sq) {
 }
 
 }  // namespace
+
+namespace {
+
+bool covers(Rect a, Rect b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+bool holds(Rect r, Vec2 p) {
+  return p.x >= r.x && p.x <= r.x + r.w && p.y >= r.y && p.y <= r.y + r.h;
+}
+
+}  // namespace
+
+HandPlace place_hand(const Toy& v, Vec2 point) {
+  const double u = v.scale_px;
+  const HandPlace first = {{point.x, point.y + 0.17 * u}, 0.15 * u};
+  // What the hand may not cover: the keys, tabs, panels and buttons, the machine's cells and
+  // the bodies on the table; all but the one it points at.
+  std::vector<Rect> things;
+  for (const Rect& r : v.slots) things.push_back(r);
+  for (const Rect& r : v.page_tabs) things.push_back(r);
+  for (const Rect& r : v.context) things.push_back(r);
+  for (Rect r : {v.home_rect, v.undo_rect, v.redo_rect, v.reset_rect, v.next_rect})
+    things.push_back(r);
+  std::vector<Rect> cells = machine_cells(v);
+  things.insert(things.end(), cells.begin(), cells.end());
+  for (const Value& g : v.geometry.items()) things.push_back(v.rect(g));
+  things.erase(std::remove_if(things.begin(), things.end(),
+                              [](const Rect& r) { return !(r.w > 0 && r.h > 0); }),
+               things.end());
+
+  // The hand stays on what it points at: the key or button under the point, or the machine
+  // when the point is on it (its cells are then to be kept clear), else the body there.
+  Rect machine{};
+  if (has_area(v.machine_area())) {
+    Rect a = v.machine_area();
+    Vec2 c = v.screen({a.x, a.y});
+    machine = {c.x, c.y, a.w * u, a.h * u};
+  }
+  Rect target = {point.x - 0.3 * u, point.y - 0.3 * u, 0.6 * u, 0.6 * u};
+  bool on_machine = has_area(machine) && holds(machine, point);
+  if (on_machine) target = machine;
+  std::vector<Rect> others;
+  bool found = on_machine;
+  for (const Rect& r : things) {
+    if (!found && holds(r, point)) {
+      target = r;
+      found = true;
+      continue;
+    }
+    others.push_back(r);
+  }
+
+  Vec2 room = v.size;
+  auto fits = [&](const HandPlace& h) {
+    Rect box = hand_box(h.tip, h.unit);
+    if (box.x < 0 || box.y < 0 || box.x + box.w > room.x || box.y + box.h > room.y) return false;
+    for (const Rect& r : others)
+      if (covers(box, r)) return false;
+    return true;
+  };
+  // The fingertip anywhere on the target, nearest the point first, at the full size and
+  // then smaller.
+  std::vector<Vec2> tips;
+  const int STEPS = 8;
+  for (int i = 0; i <= STEPS; ++i)
+    for (int j = 0; j <= STEPS; ++j)
+      tips.push_back({target.x + target.w * j / STEPS, target.y + target.h * i / STEPS});
+  std::stable_sort(tips.begin(), tips.end(), [&](Vec2 a, Vec2 b) {
+    return std::hypot(a.x - point.x, a.y - point.y) < std::hypot(b.x - point.x, b.y - point.y);
+  });
+  for (double size : {1.0, 0.8, 0.6, 0.45}) {
+    HandPlace h = {first.tip, first.unit * size};
+    if (fits(h)) return h;
+    for (Vec2 tip : tips) {
+      h.tip = tip;
+      if (fits(h)) return h;
+    }
+  }
+  return first;
+}
 
 // ---- the tray ----------------------------------------------------------------------
 

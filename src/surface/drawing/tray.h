@@ -40,6 +40,14 @@ double refusal_opacity(double flash);
 // it takes to show whole.
 void refusal_mark(Drawing& d, Vec2 c, double opacity);
 
+// Where the hint's hand stands when it points at `point`: its fingertip and size unit
+// (pixels), chosen so that the hand covers nothing beside what it points at.
+struct HandPlace {
+  Vec2 tip;
+  double unit = 0;
+};
+HandPlace place_hand(const Toy& view, Vec2 point);
+
 // ---- key icons ---------------------------------------------------------------------
 
 // A key in a slot-sized rectangle, as the tray shows it.
