@@ -230,14 +230,28 @@ void warn(const SaveOutlet& out, std::string_view message) {
   if (out.warn) out.warn(message);
 }
 
-// Moves a file that failed the checks aside to a fresh rescue copy, once, and drops the
-// oldest copies beyond the limit. An empty file has nothing to keep. False when the move
-// failed, and the file must not be replaced yet.
+// The numbers of the journal segments beside `name`, in no particular order.
+std::vector<std::int64_t> segment_numbers(const Storage& storage, const std::string& name) {
+  const std::string prefix = name + std::string(JOURNAL_SUFFIX);
+  std::vector<std::int64_t> numbers;
+  for (const std::string& file : storage.names()) {
+    if (file.rfind(prefix, 0) != 0) continue;
+    const std::string rest = file.substr(prefix.size());
+    if (!rest.empty() && rest.size() < 10 &&
+        rest.find_first_not_of("0123456789") == std::string::npos)
+      numbers.push_back(std::stoll(rest));
+  }
+  return numbers;
+}
+
+// Moves a file that failed the checks aside to a fresh rescue copy, with its journal,
+// once, and drops the oldest copies beyond the limit. An empty file has nothing to keep. False when
+// the move failed, and the file must not be replaced yet.
 bool keep_damaged(Storage& storage, const SaveOutlet& out, Damaged& damaged) {
   if (!damaged.pending) return true;
   const std::string& name = out.name;
   const std::string where = storage.path_of(name);
-  if (damaged.empty || !storage.exists(name)) {
+  if ((damaged.empty && segment_numbers(storage, name).empty()) || !storage.exists(name)) {
     damaged.pending = false;
     warn(out, "Tabrilo progress in " + where + " could not be read (" + damaged.reason +
                   "); the game starts afresh");
@@ -247,7 +261,13 @@ bool keep_damaged(Storage& storage, const SaveOutlet& out, Damaged& damaged) {
   std::int64_t n = numbers.empty() ? 1 : numbers.back() + 1;
   while (storage.exists(rescue_name(name, n))) ++n;
   const std::string rescue = rescue_name(name, n);
-  if (storage.rename(name, rescue) == Renamed::failed) {
+  // The journal beside the file goes with it, under the copy's name, before the file:
+  // what it holds is the newest progress, and a fresh file would drop it.
+  bool moved = true;
+  for (std::int64_t k : segment_numbers(storage, name))
+    moved =
+        moved && storage.rename(segment_name(name, k), segment_name(rescue, k)) != Renamed::failed;
+  if (!moved || storage.rename(name, rescue) == Renamed::failed) {
     if (!damaged.told)
       warn(out, "Tabrilo progress in " + where + " could not be read (" + damaged.reason +
                     ") nor moved aside; it stays as it is until it can be");
@@ -259,23 +279,18 @@ bool keep_damaged(Storage& storage, const SaveOutlet& out, Damaged& damaged) {
   warn(out, "Tabrilo progress in " + where + " could not be read (" + damaged.reason +
                 "); it is kept as " + damaged.kept_as + " and the game starts afresh");
   numbers.push_back(n);
-  for (std::size_t i = 0; i + RESCUE_LIMIT < numbers.size(); ++i)
-    storage.remove(rescue_name(name, numbers[i]));
+  for (std::size_t i = 0; i + RESCUE_LIMIT < numbers.size(); ++i) {
+    const std::string old = rescue_name(name, numbers[i]);
+    for (std::int64_t k : segment_numbers(storage, old)) storage.remove(segment_name(old, k));
+    storage.remove(old);
+  }
   return true;
 }
 
 // Removes every journal segment beside `name`, the last first, once a fresh file holds
 // what they held; one that stays is of no journal the file continues.
 void drop_segments(Storage& storage, const std::string& name) {
-  const std::string prefix = name + std::string(JOURNAL_SUFFIX);
-  std::vector<std::int64_t> numbers;
-  for (const std::string& file : storage.names()) {
-    if (file.rfind(prefix, 0) != 0) continue;
-    const std::string rest = file.substr(prefix.size());
-    if (!rest.empty() && rest.size() < 10 &&
-        rest.find_first_not_of("0123456789") == std::string::npos)
-      numbers.push_back(std::stoll(rest));
-  }
+  std::vector<std::int64_t> numbers = segment_numbers(storage, name);
   std::sort(numbers.rbegin(), numbers.rend());
   for (std::int64_t n : numbers) storage.remove(segment_name(name, n));
 }

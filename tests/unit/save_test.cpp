@@ -214,9 +214,18 @@ TEST(ProgressFile, AnEmptyFileIsReportedAndLeavesNoEmptyCopy) {
   ASSERT_EQ(g.warnings.size(), 1u);
   EXPECT_NE(g.warnings[0].find("it is empty"), std::string::npos) << g.warnings[0];
   EXPECT_TRUE(usable_progress(g.file()));
+
+  // With a journal beside it, the empty file is kept for the journal's sake.
+  FlakyStorage other;
+  other.files[FILE_NAME] = "";
+  other.files[segment_name(FILE_NAME, 1)] = "entries";
+  Game h(other);
+  h.start();
+  EXPECT_EQ(rescues(other), (std::map<std::int64_t, std::string>{{1, ""}}));
+  EXPECT_EQ(other.files[segment_name(RESCUE_1, 1)], "entries");
 }
 
-TEST(ProgressFile, EveryRescueCopyIsNewAndTheFewNewestAreKept) {
+TEST(ProgressFile, EveryRescueCopyIsNewKeepsItsJournalAndTheFewNewestAreKept) {
   FlakyStorage disk;
   disk.files[FILE_NAME + ".bad"] = "from an older game";
   disk.files[FILE_NAME + ".bad-x"] = "not a copy";
@@ -224,6 +233,7 @@ TEST(ProgressFile, EveryRescueCopyIsNewAndTheFewNewestAreKept) {
   const std::int64_t starts = RESCUE_LIMIT + 2;
   for (std::int64_t i = 1; i <= starts; ++i) {
     disk.files[FILE_NAME] = "damaged " + std::to_string(i);
+    disk.files[segment_name(FILE_NAME, 1)] = "its journal " + std::to_string(i);
     Game g(disk);
     g.start();
     EXPECT_EQ(g.book.damaged.kept_as, disk.path_of(rescue_name(FILE_NAME, i)));
@@ -232,6 +242,13 @@ TEST(ProgressFile, EveryRescueCopyIsNewAndTheFewNewestAreKept) {
   for (std::int64_t i = starts - RESCUE_LIMIT + 1; i <= starts; ++i)
     want[i] = "damaged " + std::to_string(i);
   EXPECT_EQ(rescues(disk), want);
+  for (std::int64_t i = 1; i <= starts; ++i) {
+    const std::string kept = segment_name(rescue_name(FILE_NAME, i), 1);
+    if (want.count(i))
+      EXPECT_EQ(disk.files[kept], "its journal " + std::to_string(i)) << i;
+    else
+      EXPECT_FALSE(disk.files.count(kept)) << i;
+  }
   EXPECT_EQ(disk.files[FILE_NAME + ".bad"], "from an older game");
   EXPECT_EQ(disk.files[FILE_NAME + ".bad-x"], "not a copy");
   EXPECT_EQ(disk.files[FILE_NAME + ".bad-07"], "not a copy either");
