@@ -184,6 +184,41 @@ BENCHMARK(BM_CommitWithSaveOnDisk)
     ->Iterations(200)
     ->Unit(benchmark::kMillisecond);
 
+// Undo and redo in turn on the crowded sandbox of `roots` constructions over real files:
+// the time of each step with its save (median, in milliseconds).
+void BM_UndoRedoOnDisk(benchmark::State& state) {
+  DiskDir dir;
+  NativeStorage disk(dir.path);
+  FakeClock clock;
+  SessionSetup setup;
+  setup.storage = &disk;
+  setup.clock = &clock;
+  SessionStart start = start_session(STATIONS, WORLD, setup);
+  if (!start.ok()) {
+    state.SkipWithError(start.error.c_str());
+    return;
+  }
+  crowd(*start.session, OTHERS, static_cast<int>(state.range(0)));
+  start.session.reset();
+  start = start_session(STATIONS, WORLD, setup);
+  Session& s = *start.session;
+  std::vector<double> times;
+  bool back = true;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    bool stepped = s.step(back);
+    times.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    if (!stepped || s.save_failed) {
+      state.SkipWithError("nothing to step, or the save failed");
+      break;
+    }
+    back = !back;
+  }
+  state.counters["median_ms"] = median(times);
+}
+BENCHMARK(BM_UndoRedoOnDisk)->Arg(120)->Iterations(200)->Unit(benchmark::kMillisecond);
+
 // Start-up over a crowded progress file on disk (the sandbox of `roots` constructions,
 // every mode with a full history): reading, checking and adopting it, entering its mode
 // and the save that finds nothing to write.

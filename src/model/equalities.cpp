@@ -3,6 +3,7 @@
 #include "model/equalities.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 #include "model/evaluation.h"
@@ -217,6 +218,20 @@ void refresh_observations(Model& model) {
     rebuilt.set(Key(node_id(node)), Value::map({{"source", node}, {"result", std::move(result)}}));
   }
   model.observations = std::move(rebuilt);
+}
+
+void keep_observations(Model& fresh, const Model& old) {
+  std::unordered_map<std::int64_t, const Value*> nodes;
+  for (const Value& r : old.roots.items()) nodes.emplace(node_id(r.get("node")), &r.get("node"));
+  for (std::size_t i = 0; i < fresh.roots.size(); ++i) {
+    const Value& n = fresh.roots.at(i).get("node");
+    auto it = nodes.find(node_id(n));
+    if (it == nodes.end() || it->second->same_storage(n) || !(*it->second == n)) continue;
+    Value shared = *it->second;
+    fresh.roots.edit_at(i)->set("node", std::move(shared));
+  }
+  fresh.observations = old.observations;
+  fresh.bindings = old.bindings;
 }
 
 }  // namespace tabrilo

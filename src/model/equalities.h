@@ -46,4 +46,10 @@ Value inverse_witness(const Model& model, const Value& constraint);
 // `observations`, reusing a root's stored value when neither it nor the bindings changed.
 void refresh_observations(Model& model);
 
+// Takes over what `old` knows of the roots `fresh` shares with it, before `fresh` is
+// refreshed: a root whose node equals the node of `old`'s root of the same id takes that
+// node's storage, and `old`'s observations and bindings come along, so that the refresh
+// evaluates only the roots that differ (an undo or redo changes few).
+void keep_observations(Model& fresh, const Model& old);
+
 }  // namespace tabrilo

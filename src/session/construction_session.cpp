@@ -167,6 +167,7 @@ bool Session::step(bool back) {
   std::optional<Restored> state =
       tabrilo::step(past, future, back, serialize(construction_state()));
   if (!state) return false;
+  keep_observations(state->model, model);
   model = std::move(state->model);
   keys = std::move(state->keys);
   known(construction_state(), std::string(state->entry.as_bytes()));
@@ -249,8 +250,7 @@ void Session::save() {
   remember();
   const Value& custom = stations.get("custom");
   Value record = progress_record(Progress{mode, &sessions, solved, earned, granted, music_on,
-                                          custom.is_map() ? custom : Value::map(),
-                                          reduced_motion});
+                                          custom.is_map() ? custom : Value::map(), reduced_motion});
   KnownState state;
   if (playable() && known_state_.is_map() && known_state_ == construction_state())
     state = KnownState{mode, known_bytes_};

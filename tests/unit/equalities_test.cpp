@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "construction_fixture.h"
+#include "value/serialize.h"
 
 namespace tabrilo {
 namespace {
@@ -269,6 +270,42 @@ TEST(Refresh, StoredValuesAreReusedUntilTheBindingsChange) {
   EXPECT_EQ(material_quantity(
                 m.observations.get(m.roots.at(2).get("node").get("id").as_int()).get("result")),
             4);
+}
+
+TEST(Refresh, ABoardTakenBackReusesWhatTheBoardItReplacesObservedOfTheSameRoots) {
+  // A board read back from its bytes, as undo does, where one root differs from the board
+  // shown: the others take the shown board's nodes and values, and the refresh ends as a
+  // refresh from nothing would.
+  Counter c;
+  Model shown;
+  Value same = joined_by(blocks(2, c), TIMES, blocks(4, c), c);
+  Value moved = blocks(3, c);
+  Value grown = joined_by(blocks(1, c), PLUS, blocks(5, c), c);
+  place(shown, same);
+  place(shown, moved, {0, 3});
+  place(shown, grown, {0, 6});
+  refresh_observations(shown);
+
+  Model back;
+  back.roots = deserialize(serialize(shown.roots)).value;
+  back.roots.edit_at(1)->set("pos", Vec2{4, 3});
+  back.roots.edit_at(2)->set(
+      "node", joined_by(blocks(1, c), PLUS, blocks(6, c), c).with("id", node_id(grown)));
+  Model scratch = back;
+  refresh_observations(scratch);
+  keep_observations(back, shown);
+  refresh_observations(back);
+
+  EXPECT_EQ(back.observations, scratch.observations);
+  EXPECT_EQ(back.roots, scratch.roots);
+  for (std::size_t i : {0, 1}) {
+    const std::int64_t id = node_id(shown.roots.at(i).get("node"));
+    EXPECT_TRUE(back.roots.at(i).get("node").same_storage(shown.roots.at(i).get("node"))) << i;
+    EXPECT_TRUE(back.observations.get(id).get("result").same_storage(
+        shown.observations.get(id).get("result")))
+        << i;
+  }
+  EXPECT_EQ(material_quantity(back.observations.get(node_id(grown)).get("result")), 7);
 }
 
 }  // namespace
