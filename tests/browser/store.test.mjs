@@ -1,0 +1,92 @@
+// What the browser's persistent store receives: every save stores the one small journal
+// file it wrote, and never again a file it stored before (the copy of the whole folder
+// after a save finds nothing else changed); a reload straight after the last save finds
+// the board and its history as they were.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { serveSite, launch, openGame, state } from './harness.mjs';
+
+let site;
+let browser;
+
+before(async () => {
+  site = await serveSite();
+  browser = await launch();
+});
+
+after(async () => {
+  await browser?.close();
+  await site?.close();
+});
+
+// Lists every file the page puts into IndexedDB, with its bytes.
+const STORE_PROBE = () => {
+  window.__stored = [];
+  const put = IDBObjectStore.prototype.put;
+  IDBObjectStore.prototype.put = function (value, key) {
+    const contents = value && value.contents;
+    window.__stored.push({ key: String(key), bytes: contents ? contents.length : 0 });
+    return put.apply(this, arguments);
+  };
+};
+
+function centre(rect) {
+  return { x: rect[0] + rect[2] / 2, y: rect[1] + rect[3] / 2 };
+}
+
+async function until(page, predicate, what) {
+  for (let i = 0; i < 100; i++) {
+    const s = await state(page);
+    if (predicate(s)) return s;
+    await page.waitForTimeout(50);
+  }
+  assert.fail(`timed out waiting for ${what}`);
+}
+
+test('each save stores only its own small journal file, and a reload finds it all', async () => {
+  const context = await browser.newContext({ viewport: { width: 1000, height: 700 } });
+  await context.addInitScript(STORE_PROBE);
+  const { page, problems } = await openGame(context, site.url);
+  let s = await state(page);
+  await page.mouse.click(centre(s.buttons.sandbox).x, centre(s.buttons.sandbox).y);
+  s = await until(page, (r) => r.mode === 'sandbox', 'the sandbox');
+  await page.waitForTimeout(300);
+
+  // The files stored so far, and their bytes: the progress as the store holds it.
+  const held = new Map();
+  for (const { key, bytes } of await page.evaluate(() => window.__stored)) held.set(key, bytes);
+  const saves = [];
+  for (let i = 0; i < 6; i++) {
+    await page.evaluate(() => { window.__stored = []; });
+    const from = centre(s.slots[String(1 + (i % 3))]);
+    await page.mouse.move(from.x, from.y);
+    await page.mouse.down();
+    await page.mouse.move(150 + 80 * i, 180 + 120 * (i % 2), { steps: 5 });
+    await page.mouse.up();
+    s = await until(page, (r) => r.history.past === i + 1, `change ${i + 1}`);
+    await page.waitForTimeout(300);  // the copy of the folder that follows the save
+    saves.push(await page.evaluate(() => window.__stored));
+  }
+  for (const [i, stored] of saves.entries()) {
+    assert.equal(stored.length, 1, `save ${i + 1} stored ${JSON.stringify(stored)}`);
+    const [{ key, bytes }] = stored;
+    assert.match(key, /kalvenor-v2\.save\.journal\.\d+$/, `save ${i + 1} stored ${key}`);
+    assert.ok(!held.has(key), `save ${i + 1} stored ${key} again`);
+    // About the new board and its undo entry: far less than all the store holds.
+    const total = [...held.values()].reduce((a, b) => a + b, 0);
+    if (i >= 2) assert.ok(bytes < total / 2, `save ${i + 1} stored ${bytes} of ${total} bytes`);
+    held.set(key, bytes);
+  }
+
+  const shown = s;
+  await page.reload();
+  await page.waitForFunction(() => window.Module && window.Module.tabriloReady === true,
+    null, { timeout: 20000 });
+  const back = await state(page);
+  assert.equal(back.mode, 'sandbox');
+  assert.deepEqual(back.history, shown.history);
+  assert.deepEqual(back.roots.map((r) => [r.id, r.label, r.table]),
+    shown.roots.map((r) => [r.id, r.label, r.table]));
+  assert.deepEqual(problems, []);
+  await context.close();
+});
