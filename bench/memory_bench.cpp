@@ -6,11 +6,14 @@
 //   - a long random session from a fresh start over every mode, its resident size sampled
 //     as it goes, to show whether memory levels off.
 // Sizes are in MB: `peak_mb` the high-water mark, `rss_*` the resident size at a point.
+// With TABRILO_BENCH_IN_PROCESS set the sessions run in the benchmark's own process, for a
+// heap profiler that follows one process (heaptrack, valgrind --tool=massif).
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <fstream>
 #include <map>
@@ -44,6 +47,7 @@ double status_mb(const char* key) {
 // Runs `work` in a child process and answers the figures it reports.
 template <class Work>
 Figures in_child(Work work) {
+  if (std::getenv("TABRILO_BENCH_IN_PROCESS")) return work();
   int fds[2];
   if (pipe(fds) != 0) return {};
   pid_t pid = fork();
