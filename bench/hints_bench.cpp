@@ -32,7 +32,7 @@ void cold_hint(benchmark::State& state, const std::string& id) {
   std::size_t points = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    s.caches.ways.answers.clear();
+    s.caches.ways.clear();
     s.toy->told.reset();
     s.toy->ended.clear();
     state.ResumeTiming();

@@ -20,6 +20,7 @@
 #include "surface/surface.h"
 #include "surface/view/layout.h"
 #include "value/json.h"
+#include "value/serialize.h"
 
 namespace tabrilo {
 
@@ -135,16 +136,36 @@ TEST(LookAhead, GivesUpPastItsBounds) {
             Value::list());
 }
 
+// The question `way_to` keys its memo by.
+std::string question(const Value& have, const Value& wants) {
+  return serialize(Value::list({have, wants, Value::list(), Value::list(), Value::list()}));
+}
+
 TEST(WayTo, AnswersFromItsMemoTheSecondTime) {
   Ways ways;
   Value first = way_to(ways, qs({2, 3}), qs({5}), Value::list());
-  ASSERT_EQ(ways.answers.size(), 1u);
+  ASSERT_EQ(ways.size(), 1u);
   // A planted answer shows that the second call reads the memo, not the search.
-  ways.answers.begin()->second = Value::list({DONE});
+  ways.keep(question(qs({2, 3}), qs({5})), Value::list({DONE}));
   EXPECT_EQ(way_to(ways, qs({2, 3}), qs({5}), Value::list()), Value::list({DONE}));
   EXPECT_EQ(first, Value::list({step("+", q(2), q(3)), DONE}));
   way_to(ways, qs({3, 2}), qs({5}), Value::list());
-  EXPECT_EQ(ways.answers.size(), 2u);
+  EXPECT_EQ(ways.size(), 2u);
+}
+
+TEST(WayTo, TheMemoStaysWithinItsBoundAndKeepsWhatIsAskedFor) {
+  Ways ways;
+  const Value asked = Value::list({DONE});
+  ways.keep(question(qs({1}), qs({1})), asked);
+  for (std::int64_t i = 0; i < std::int64_t(3 * Ways::WAYS_LIMIT); ++i) {
+    ways.keep(question(qs({i + 2}), qs({1})), Value::list());
+    EXPECT_LE(ways.size(), Ways::WAYS_LIMIT);
+    // Asked for often enough, an answer is never the one dropped.
+    if (i % 1000 == 0) ASSERT_NE(ways.find(question(qs({1}), qs({1}))), nullptr) << i;
+  }
+  EXPECT_EQ(*ways.find(question(qs({1}), qs({1}))), asked);
+  EXPECT_EQ(ways.find(question(qs({2}), qs({1}))), nullptr);  // the oldest, never asked for
+  EXPECT_GE(ways.size(), Ways::WAYS_LIMIT / 2);
 }
 
 // ---- over a real view --------------------------------------------------------------

@@ -251,13 +251,35 @@ Value look_ahead(const Value& have, const Value& wants, const Value& laws, const
   return search.run(std::move(start));
 }
 
+const Value* Ways::find(const std::string& question) {
+  if (auto found = newer_.find(question); found != newer_.end()) return &found->second;
+  auto old = older_.find(question);
+  if (old == older_.end()) return nullptr;
+  Value way = std::move(old->second);
+  older_.erase(old);
+  keep(question, std::move(way));
+  return &newer_.find(question)->second;
+}
+
+void Ways::keep(std::string question, Value way) {
+  if (newer_.size() >= WAYS_LIMIT / 2) {
+    older_ = std::move(newer_);
+    newer_.clear();
+  }
+  newer_.insert_or_assign(std::move(question), std::move(way));
+}
+
+void Ways::clear() {
+  newer_.clear();
+  older_.clear();
+}
+
 Value way_to(Ways& ways, const Value& have, const Value& wants, const Value& laws,
              const Value& held, const Value& supply) {
   std::string question = serialize(Value::list({have, wants, laws, held, supply}));
-  auto found = ways.answers.find(question);
-  if (found != ways.answers.end()) return found->second;
+  if (const Value* found = ways.find(question)) return *found;
   Value way = look_ahead(have, wants, laws, held, supply);
-  ways.answers.emplace(std::move(question), way);
+  ways.keep(std::move(question), way);
   return way;
 }
 

@@ -1,6 +1,6 @@
 // ways.h: the hints' arithmetic search: from the quantities on the table (and a value
 // waiting at a seam), a shortest list of steps that makes every wanted quantity, and the
-// memo of its answers that lives as long as the program.
+// memo of its answers that lives as long as the program, within a bound.
 //
 // A quantity is a list of whole numbers: one for a station's piece, one per example for
 // a function tool. A way is a list of steps: [law, a, b] combines a with b,
@@ -36,9 +36,22 @@ std::int64_t worked_out(std::string_view law, std::int64_t a, std::int64_t b);
 // ---- the search --------------------------------------------------------------------
 
 // The memo of `way_to`: the serialized question [have, wants, laws, held, supply] to its
-// way. Owned by app/ and handed to every view; it only grows.
-struct Ways {
-  std::unordered_map<std::string, Value> answers;
+// way. Owned by app/ and handed to every view. It holds at most WAYS_LIMIT answers, in
+// two halves: answers go to the newer one, an answer found in the older one moves back
+// to the newer, and when the newer half is full the older one, whose answers nobody
+// asked for since, is dropped.
+class Ways {
+ public:
+  static constexpr std::size_t WAYS_LIMIT = 4096;
+
+  // The answer to `question`, or null; valid until the next `keep`.
+  const Value* find(const std::string& question);
+  void keep(std::string question, Value way);
+  std::size_t size() const { return newer_.size() + older_.size(); }
+  void clear();
+
+ private:
+  std::unordered_map<std::string, Value> newer_, older_;
 };
 
 // The way from `have` (a list of quantities) to `wants` using `laws` (symbols tried
