@@ -95,7 +95,7 @@ void BM_SaveUnchanged(benchmark::State& state) {
   out.storage = &disk;
   save(f.record(true), "", true, book, out);
   for (auto _ : state) save(f.record(true), "", true, book, out);
-  state.counters["bytes"] = double(book.saved.size());
+  state.counters["bytes"] = double(serialize(book.saved).size());
 }
 BENCHMARK(BM_SaveUnchanged)->Arg(6)->Arg(20)->Unit(benchmark::kMillisecond);
 
@@ -111,7 +111,7 @@ void BM_SaveWritten(benchmark::State& state) {
     music = !music;
     save(f.record(music), "", true, book, out);
   }
-  state.counters["bytes"] = double(book.saved.size());
+  state.counters["bytes"] = double(serialize(book.saved).size());
 }
 BENCHMARK(BM_SaveWritten)->Arg(6)->Arg(20)->Unit(benchmark::kMillisecond);
 
