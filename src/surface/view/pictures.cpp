@@ -369,7 +369,7 @@ Layouts::Entry& Layouts::entry(const Value& whole, const Value& value) {
   auto found = layouts_.find(key);
   if (found != layouts_.end()) return found->second;
   if (layouts_.size() > LAYOUT_LIMIT) layouts_.clear();
-  return layouts_.emplace(key, Entry{laid_out(whole, value)}).first->second;
+  return layouts_.emplace(key, Entry{laid_out(whole, value), Value(), false}).first->second;
 }
 
 const Value& Layouts::construction_layout(const Value& whole, const Value& value) {
