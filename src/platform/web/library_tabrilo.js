@@ -12,6 +12,8 @@ mergeInto(LibraryManager.library, {
     tinted: null,         // tint cache: key -> canvas (a Map, made on first use)
     pending: 0,           // images and the font still loading
     redraw: false,        // something finished loading since the last frame
+    loads: 0,             // how many images and fonts finished loading, ever
+    kept: [],             // slot -> canvas: the pixels a kept part left (web_canvas.cpp)
     fontFamily: 'sans-serif',
 
     colour: function (r, g, b, a) {
@@ -41,6 +43,7 @@ mergeInto(LibraryManager.library, {
         entry.failed = !entry.ready;
         TabriloWeb.pending--;
         TabriloWeb.redraw = true;
+        TabriloWeb.loads++;
         URL.revokeObjectURL(url);
       };
       img.onerror = function () {
@@ -66,6 +69,7 @@ mergeInto(LibraryManager.library, {
       }).finally(function () {
         TabriloWeb.pending--;
         TabriloWeb.redraw = true;
+        TabriloWeb.loads++;
       });
     },
     tintedImage: function (path, img, w, h, r, g, b) {
@@ -328,6 +332,48 @@ mergeInto(LibraryManager.library, {
     ctx.globalAlpha = 1;
     return 1;
   },
+
+  // Whether a texture draws now (it loads on first asking).
+  tabrilo_web_texture_ready__deps: ['$TabriloWeb'],
+  tabrilo_web_texture_ready: function (pathPtr, pathLen) {
+    return TabriloWeb.loadImage(UTF8ToString(pathPtr, pathLen)).ready ? 1 : 0;
+  },
+
+  // The pixels of a kept part: copied out of the page canvas, and painted back into it,
+  // in device pixels whatever the transform.
+  tabrilo_web_keep_copy__deps: ['$TabriloWeb'],
+  tabrilo_web_keep_copy: function (slot, x, y, w, h) {
+    var off = TabriloWeb.kept[slot];
+    if (!off) {
+      off = document.createElement('canvas');
+      TabriloWeb.kept[slot] = off;
+    }
+    if (off.width !== w || off.height !== h) {
+      off.width = w;
+      off.height = h;
+    }
+    var g = off.getContext('2d');
+    g.setTransform(1, 0, 0, 1, 0, 0);
+    g.globalCompositeOperation = 'copy';
+    g.drawImage(TabriloWeb.context().canvas, x, y, w, h, 0, 0, w, h);
+    g.globalCompositeOperation = 'source-over';
+  },
+  tabrilo_web_keep_paint__deps: ['$TabriloWeb'],
+  tabrilo_web_keep_paint: function (slot, x, y, w, h) {
+    var off = TabriloWeb.kept[slot];
+    if (!off || off.width !== w || off.height !== h) return 0;
+    var ctx = TabriloWeb.context();
+    ctx.save();
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.globalAlpha = 1;
+    ctx.globalCompositeOperation = 'source-over';
+    ctx.imageSmoothingEnabled = false;
+    ctx.drawImage(off, 0, 0, w, h, x, y, w, h);
+    ctx.restore();
+    return 1;
+  },
+  tabrilo_web_loads__deps: ['$TabriloWeb'],
+  tabrilo_web_loads: function () { return TabriloWeb.loads; },
 
   tabrilo_web_text__deps: ['$TabriloWeb'],
   tabrilo_web_text: function (ptr, len, x, y, size, r, g, b, a) {

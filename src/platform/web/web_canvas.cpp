@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "platform/assets.h"
 #include "platform/web/web_js.h"
@@ -18,6 +20,11 @@ bool finite(Color c) { return finite(c.r) && finite(c.g) && finite(c.b) && finit
 
 void WebCanvas::begin_frame() {
   measure();
+  // The page canvas is cleared: a new frame. Something that finished loading draws
+  // other pixels for the same calls, so nothing kept before it may come back.
+  int loads = tabrilo_web_loads();
+  keeper_.interrupt(loads != loads_);
+  loads_ = loads;
   tabrilo_web_begin_frame();
   current_ = Affine{};
   stack_.clear();
@@ -35,6 +42,7 @@ bool WebCanvas::measure() {
   logical_ = css;
   backing_ = backing;
   base_ = Affine::scaling(backing.x / css.x, backing.y / css.y);
+  if (changed) keeper_.resize({0, 0, int(backing.x), int(backing.y)});
   return changed;
 }
 
@@ -81,24 +89,29 @@ void WebCanvas::set_transform(const Affine& m) {
 
 void WebCanvas::fill_rect(Rect r, Color c) {
   if (!finite(r) || !finite(c)) return;
+  if (keeping_ && recorded(KeptCall::box(KeptCall::Op::fill_rect, r, c))) return;
   apply();
   tabrilo_web_fill_rect(r.x, r.y, r.w, r.h, c.r, c.g, c.b, c.a);
 }
 
 void WebCanvas::stroke_rect(Rect r, Color c, double width) {
   if (!finite(r) || !finite(c) || !finite(width)) return;
+  if (keeping_ && recorded(KeptCall::box(KeptCall::Op::stroke_rect, r, c, width))) return;
   apply();
   tabrilo_web_stroke_rect(r.x, r.y, r.w, r.h, c.r, c.g, c.b, c.a, width);
 }
 
 void WebCanvas::fill_rounded(Rect r, double radius, Color c) {
   if (!finite(r) || !finite(c)) return;
+  if (keeping_ && recorded(KeptCall::box(KeptCall::Op::fill_rounded, r, c, 0, radius))) return;
   apply();
   tabrilo_web_rounded(r.x, r.y, r.w, r.h, finite(radius) ? radius : 0, c.r, c.g, c.b, c.a, 0, 0);
 }
 
 void WebCanvas::stroke_rounded(Rect r, double radius, Color c, double width) {
   if (!finite(r) || !finite(c) || !finite(width)) return;
+  if (keeping_ && recorded(KeptCall::box(KeptCall::Op::stroke_rounded, r, c, width, radius)))
+    return;
   apply();
   tabrilo_web_rounded(r.x, r.y, r.w, r.h, finite(radius) ? radius : 0, c.r, c.g, c.b, c.a, width,
                       1);
@@ -106,6 +119,7 @@ void WebCanvas::stroke_rounded(Rect r, double radius, Color c, double width) {
 
 void WebCanvas::draw_line(Vec2 a, Vec2 b, Color c, double width) {
   if (!finite(a) || !finite(b) || !finite(c) || !finite(width)) return;
+  if (keeping_ && recorded(KeptCall::line(KeptCall::Op::line, a, b, c, width))) return;
   apply();
   tabrilo_web_line(a.x, a.y, b.x, b.y, c.r, c.g, c.b, c.a, width, 0, 0);
 }
@@ -114,6 +128,8 @@ void WebCanvas::draw_dashed_line(Vec2 a, Vec2 b, Color c, double width, double d
   if (!finite(a) || !finite(b) || !finite(c) || !finite(width) || !finite(dash) || !finite(gap))
     return;
   if (dash <= 0 || gap <= 0) return draw_line(a, b, c, width);
+  if (keeping_ && recorded(KeptCall::line(KeptCall::Op::dashed_line, a, b, c, width, dash, gap)))
+    return;
   apply();
   tabrilo_web_line(a.x, a.y, b.x, b.y, c.r, c.g, c.b, c.a, width, dash, gap);
 }
@@ -126,6 +142,7 @@ void WebCanvas::draw_polyline(std::span<const Vec2> points, Color c, double widt
     points_.push_back(p.x);
     points_.push_back(p.y);
   }
+  if (keeping_ && recorded(KeptCall::path(KeptCall::Op::polyline, points, c, width))) return;
   apply();
   tabrilo_web_path(points_.data(), static_cast<int>(points.size()), c.r, c.g, c.b, c.a, width, 0);
 }
@@ -138,6 +155,7 @@ void WebCanvas::fill_polygon(std::span<const Vec2> points, Color c) {
     points_.push_back(p.x);
     points_.push_back(p.y);
   }
+  if (keeping_ && recorded(KeptCall::path(KeptCall::Op::polygon, points, c))) return;
   apply();
   tabrilo_web_path(points_.data(), static_cast<int>(points.size()), c.r, c.g, c.b, c.a, 0, 1);
 }
@@ -147,12 +165,16 @@ void WebCanvas::draw_arc(Vec2 center, double radius, double start, double end, C
   if (!finite(center) || !finite(radius) || !finite(start) || !finite(end) || !finite(width) ||
       !finite(c) || radius <= 0)
     return;
+  if (keeping_ &&
+      recorded(KeptCall::round(KeptCall::Op::arc, center, radius, c, width, start, end)))
+    return;
   apply();
   tabrilo_web_arc(center.x, center.y, radius, start, end, c.r, c.g, c.b, c.a, width, 0);
 }
 
 void WebCanvas::fill_disc(Vec2 center, double radius, Color c) {
   if (!finite(center) || !finite(radius) || !finite(c) || radius <= 0) return;
+  if (keeping_ && recorded(KeptCall::round(KeptCall::Op::disc, center, radius, c))) return;
   apply();
   tabrilo_web_arc(center.x, center.y, radius, 0, 0, c.r, c.g, c.b, c.a, 0, 1);
 }
@@ -161,6 +183,12 @@ bool WebCanvas::draw_texture(std::string_view texture, Rect r, Color tint) {
   if (!finite(r) || !finite(tint) || r.w == 0 || r.h == 0) return false;
   std::string path = asset_relative_path(texture);
   if (path.empty()) return false;
+  if (keeping_ && !keeper_.replaying() && keeper_.recording()) {
+    // What the call would answer now; a texture still loading draws nothing.
+    if (!tabrilo_web_texture_ready(path.data(), static_cast<int>(path.size()))) return false;
+    return recorded(KeptCall::texture(texture, r, tint));
+  }
+  if (keeping_) recorded(KeptCall::texture(texture, r, tint));
   apply();
   return tabrilo_web_texture(path.data(), static_cast<int>(path.size()), r.x, r.y, r.w, r.h, tint.r,
                              tint.g, tint.b, tint.a) != 0;
@@ -168,6 +196,7 @@ bool WebCanvas::draw_texture(std::string_view texture, Rect r, Color tint) {
 
 void WebCanvas::draw_text(std::string_view text, Vec2 at, double size_px, Color c) {
   if (text.empty() || !finite(at) || !finite(c) || !finite(size_px) || size_px <= 0) return;
+  if (keeping_ && recorded(KeptCall::words(text, at, size_px, c))) return;
   apply();
   tabrilo_web_text(text.data(), static_cast<int>(text.size()), at.x, at.y, size_px, c.r, c.g, c.b,
                    c.a);
@@ -176,6 +205,84 @@ void WebCanvas::draw_text(std::string_view text, Vec2 at, double size_px, Color 
 double WebCanvas::measure_text(std::string_view text, double size_px) {
   if (text.empty() || !finite(size_px) || size_px <= 0) return 0;
   return tabrilo_web_measure_text(text.data(), static_cast<int>(text.size()), size_px);
+}
+
+// ---- kept parts --------------------------------------------------------------------
+
+bool WebCanvas::recorded(KeptCall call) {
+  if (keeper_.replaying()) return false;
+  call.m = base_.after(current_);
+  if (!keeper_.recording()) {
+    keeper_.drawn(call);
+    return false;
+  }
+  keeper_.record(std::move(call));
+  return true;
+}
+
+void WebCanvas::begin_kept(int slot, bool opaque) {
+  if (keeper_.recording() || slot < 0) return;
+  keeping_ = true;
+  keeper_.begin(slot, opaque);
+}
+
+void WebCanvas::replay(const KeptCall& k) {
+  using Op = KeptCall::Op;
+  // The very transform the call was made under, handed over as `apply` would.
+  tabrilo_web_set_transform(k.m.xx, k.m.yx, k.m.xy, k.m.yy, k.m.x0, k.m.y0);
+  dirty_ = false;
+  switch (k.op) {
+    case Op::fill_rect:
+      fill_rect(k.r, k.c);
+      break;
+    case Op::stroke_rect:
+      stroke_rect(k.r, k.c, k.width);
+      break;
+    case Op::fill_rounded:
+      fill_rounded(k.r, k.radius, k.c);
+      break;
+    case Op::stroke_rounded:
+      stroke_rounded(k.r, k.radius, k.c, k.width);
+      break;
+    case Op::line:
+      draw_line(k.a, k.b, k.c, k.width);
+      break;
+    case Op::dashed_line:
+      draw_dashed_line(k.a, k.b, k.c, k.width, k.p, k.q);
+      break;
+    case Op::polyline:
+      draw_polyline(k.points, k.c, k.width);
+      break;
+    case Op::polygon:
+      fill_polygon(k.points, k.c);
+      break;
+    case Op::arc:
+      draw_arc(k.a, k.radius, k.p, k.q, k.c, k.width);
+      break;
+    case Op::disc:
+      fill_disc(k.a, k.radius, k.c);
+      break;
+    case Op::texture:
+      draw_texture(k.text, k.r, k.c);
+      break;
+    case Op::text:
+      draw_text(k.text, k.a, k.width, k.c);
+      break;
+  }
+}
+
+void WebCanvas::end_kept() {
+  if (!keeper_.recording()) return;
+  Keeper::Then then = keeper_.end();
+  DeviceBox box = keeper_.area();
+  const int slot = keeper_.slot(), w = box.x1 - box.x0, h = box.y1 - box.y0;
+  if (then == Keeper::Then::paint_back && tabrilo_web_keep_paint(slot, box.x0, box.y0, w, h))
+    return;
+  keeper_.begin_replay();
+  for (const KeptCall& k : keeper_.calls()) replay(k);
+  keeper_.end_replay();
+  dirty_ = true;  // the live transform goes back with the next call
+  if (then == Keeper::Then::draw_and_keep) tabrilo_web_keep_copy(slot, box.x0, box.y0, w, h);
 }
 
 }  // namespace tabrilo

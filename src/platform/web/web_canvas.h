@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/canvas.h"
+#include "platform/kept/kept_parts.h"
 
 namespace tabrilo {
 
@@ -46,8 +47,18 @@ class WebCanvas final : public Canvas {
   void draw_text(std::string_view text, Vec2 at, double size_px, Color c) override;
   double measure_text(std::string_view text, double size_px) override;
 
+  // Kept parts (canvas.h): each part's pixels copied out once drawn and painted back
+  // while it stays the same; forgotten when an image or the font finished loading,
+  // since the same calls then draw other pixels.
+  void begin_kept(int slot, bool opaque = false) override;
+  void end_kept() override;
+
  private:
   void apply();  // hands the current transform to the context when it changed
+  // While a part is recorded: records the call (its device transform added) and answers
+  // true. Otherwise tells the keeper where the call will draw and answers false.
+  bool recorded(KeptCall call);
+  void replay(const KeptCall& call);
 
   Vec2 logical_ = {1, 1}, backing_ = {1, 1};
   Affine base_;  // CSS pixels to backing pixels
@@ -55,6 +66,10 @@ class WebCanvas final : public Canvas {
   std::vector<Affine> stack_;
   bool dirty_ = true;
   std::vector<double> points_;  // scratch for paths
+  Keeper keeper_{
+      {0, 0, 1, 1}, 1, [this](std::string_view t, double size) { return measure_text(t, size); }};
+  bool keeping_ = false;  // a part was ever begun
+  int loads_ = 0;         // images and fonts loaded at the last frame's start
 };
 
 }  // namespace tabrilo

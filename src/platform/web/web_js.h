@@ -28,6 +28,12 @@ int tabrilo_web_texture(const char* path, int path_len, double x, double y, doub
 void tabrilo_web_text(const char* text, int len, double x, double y, double size, double r,
                       double g, double b, double a);
 double tabrilo_web_measure_text(const char* text, int len, double size);
+int tabrilo_web_texture_ready(const char* path, int path_len);  // 1 when it draws now
+// The device pixels of a kept part copied out of the page canvas, and painted back (0
+// when nothing of that size was kept).
+void tabrilo_web_keep_copy(int slot, int x, int y, int w, int h);
+int tabrilo_web_keep_paint(int slot, int x, int y, int w, int h);
+int tabrilo_web_loads();  // images and fonts that finished loading, ever
 void tabrilo_web_load_assets();
 int tabrilo_web_assets_pending();
 int tabrilo_web_take_redraw();
