@@ -304,7 +304,10 @@ void fold(const Value& record, SaveBook& book, const SaveOutlet& out) {
     return;
   }
   Storage& storage = *out.storage;
-  const std::string bytes = serialize(record);
+  // Sized first: a buffer grown by doubling would hold up to three times the record.
+  std::string bytes;
+  bytes.reserve(serialized_size(record));
+  serialize_into(record, bytes);
   const std::string temp = out.name + std::string(TEMP_SUFFIX);
   if (!storage.write(temp, bytes) || !storage.flush(temp)) {
     // A full disk leaves part of the file behind.

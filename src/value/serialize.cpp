@@ -341,6 +341,54 @@ void serialize_into(const Value& v, std::string& out) {
   }
 }
 
+namespace {
+
+std::size_t varint_size(std::uint64_t u) {
+  std::size_t n = 1;
+  for (; u >= 0x80; u >>= 7) ++n;
+  return n;
+}
+
+std::size_t text_size(std::size_t length) { return 1 + varint_size(length) + length; }
+
+}  // namespace
+
+std::size_t serialized_size(const Value& v) {
+  switch (v.kind()) {
+    case Kind::empty:
+    case Kind::boolean:
+      return 1;
+    case Kind::integer:
+      return 1 + varint_size(zigzag(v.as_int()));
+    case Kind::real:
+      return 1 + sizeof(double);
+    case Kind::string:
+      return text_size(v.as_string().size());
+    case Kind::bytes:
+      return text_size(v.as_bytes().size());
+    case Kind::color:
+    case Kind::rect:
+      return 1 + 4 * sizeof(double);
+    case Kind::vec2:
+      return 1 + 2 * sizeof(double);
+    case Kind::list: {
+      std::size_t n = 1 + varint_size(v.size());
+      for (const Value& item : v.items()) n += serialized_size(item);
+      return n;
+    }
+    case Kind::map: {
+      std::size_t n = 1 + varint_size(v.size());
+      for (const MapEntry& e : v.entries()) {
+        n += e.key.is_int() ? 1 + varint_size(zigzag(e.key.as_int()))
+                            : text_size(e.key.as_string().size());
+        n += serialized_size(e.value);
+      }
+      return n;
+    }
+  }
+  return 0;
+}
+
 std::string serialize(const Value& v) {
   std::string out;
   out.reserve(256);

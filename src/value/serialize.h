@@ -22,6 +22,9 @@ namespace tabrilo {
 std::string serialize(const Value& v);
 // Appends the bytes of v to out.
 void serialize_into(const Value& v, std::string& out);
+// The number of bytes `serialize(v)` gives, found without writing them: a large record
+// can be serialized into a buffer of exactly its size instead of one grown by doubling.
+std::size_t serialized_size(const Value& v);
 
 struct DecodeLimits {
   std::size_t max_depth = 256;           // containers nested deeper are refused

@@ -40,6 +40,16 @@ TEST(Serialize, RoundTripKeepsEqualityAndBytes) {
   EXPECT_EQ(d.value.entries()[14].value.entries()[1].key.as_int(), 17) << "integer keys stay integers";
 }
 
+TEST(Serialize, SizeIsFoundWithoutWriting) {
+  // Every kind, and lengths, counts and keys on both sides of a varint's byte boundaries.
+  Value long_ones = Value::map({{63, std::string(127, 'a')},
+                                {64, Value::bytes(std::string(128, 'b'))},
+                                {-65, std::int64_t(1) << 40},
+                                {std::string(300, 'k'), Value::list(std::vector<Value>(130, 1))}});
+  for (const Value& v : {every_kind(), long_ones, Value(), Value::map()})
+    EXPECT_EQ(serialized_size(v), serialize(v).size());
+}
+
 TEST(Serialize, EqualValuesGiveEqualBytesAndUnequalOnesDiffer) {
   Value a = every_kind();
   Value b = every_kind();
