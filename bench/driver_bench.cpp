@@ -1,9 +1,11 @@
 // One pointer move through the automation driver, as a test or a script sends it: the
-// JSON command read, the view's `pointing` with its `prepare`, and the redraw of the frame
-// on Cairo at 1300 × 800 that follows it. The board is a sandbox of 30 small closed pieces;
-// its last piece is carried to points of an ellipse over the others, in a stride that
-// samples the whole ellipse however few moves run. And one wait of a minute in the living
-// world, whose creatures keep the per-frame update running.
+// JSON command read and the view's `pointing` with its `prepare` (the driver draws the
+// frame of a run of moves when the next other command comes); and the same move followed
+// by a command that finds the frame drawn, on Cairo at 1300 × 800 (`Drawn`). The board is
+// a sandbox of 30 small closed pieces; its last piece is carried to points of an ellipse
+// over the others, in a stride that samples the whole ellipse however few moves run. And
+// one wait of a minute in the living world, whose creatures keep the per-frame update
+// running.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -25,7 +27,7 @@ std::string move_line(const char* phase, Vec2 p) {
          "," + std::to_string(p.y) + "]}";
 }
 
-void BM_DriverPointerMove_Sandbox(benchmark::State& state) {
+void pointer_moves(benchmark::State& state, bool drawn) {
   char dir[] = "/tmp/tabrilo-bench-XXXXXX";
   if (!::mkdtemp(dir)) {
     state.SkipWithError("no temporary data directory");
@@ -53,6 +55,7 @@ void BM_DriverPointerMove_Sandbox(benchmark::State& state) {
         double a = double(count * 37 % 60) / 60.0 * 2 * 3.14159265358979;
         driver.handle(
             move_line("move", {c.x + 0.45 * r.w * std::cos(a), c.y + 0.45 * r.h * std::sin(a)}));
+        if (drawn) driver.handle(R"({"do":"clipboard"})");
         if (count % 60 == 0) {
           state.PauseTiming();
           driver.handle(move_line("cancel", from));
@@ -66,7 +69,11 @@ void BM_DriverPointerMove_Sandbox(benchmark::State& state) {
   }
   std::filesystem::remove_all(dir);
 }
+void BM_DriverPointerMove_Sandbox(benchmark::State& state) { pointer_moves(state, false); }
 BENCHMARK(BM_DriverPointerMove_Sandbox)->Arg(30)->Unit(benchmark::kMillisecond);
+
+void BM_DriverPointerMoveDrawn_Sandbox(benchmark::State& state) { pointer_moves(state, true); }
+BENCHMARK(BM_DriverPointerMoveDrawn_Sandbox)->Arg(30)->Unit(benchmark::kMillisecond);
 
 void BM_DriverWait_World(benchmark::State& state) {
   char dir[] = "/tmp/tabrilo-bench-XXXXXX";

@@ -84,6 +84,10 @@ std::optional<int> pointer_id(const Json& c, std::string& error) {
   return id;
 }
 
+bool is_move(const Json& c) {
+  return c.at("do") == "pointer" && c.contains("phase") && c.at("phase") == "move";
+}
+
 bool ends_with(std::string_view s, std::string_view tail) {
   return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
 }
@@ -144,6 +148,9 @@ Json Driver::run(const Json& c) {
   if (!c.is_object()) return fail("a command is a JSON object");
   if (!c.contains("do") || !c.at("do").is_string()) return fail("missing \"do\"");
   const std::string& what = c.at("do").get_ref<const std::string&>();
+  // A pointer move's frame is drawn only when another command comes: nobody sees the
+  // frames of a run of moves in between, and the next command finds the view drawn.
+  if (!is_move(c)) settle();
   if (what == "size") return resize(c);
   if (what == "pointer") return pointer(c);
   if (what == "tap") return tap(c);
@@ -225,9 +232,14 @@ Json Driver::pointer(const Json& c) {
   if (!c.contains("at")) return fail("missing \"at\"");
   std::optional<int> id = pointer_id(c, error);
   if (!id) return fail(error);
+  // A target is matched against what the screen shows.
+  if (!c.at("at").is_array()) settle();
   Located at = point_of(c.at("at"));
   if (!at.ok) return fail(at.error);
-  event(*phase, *id, at.point);
+  if (*phase == PointerPhase::move)
+    view_->pointing(*phase, *id, at.point);
+  else
+    event(*phase, *id, at.point);
   return success();
 }
 

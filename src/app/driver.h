@@ -12,6 +12,9 @@
 // feedback tones is {"kind": "feedback", ...}, a sample buffer a melody whose `notes` only
 // the view knows, the music player's loop and stop {"kind": "music", ...}), unless the
 // view lists its sound calls itself.
+//
+// The view is drawn after each command that asks for it, except a pointer move: the
+// frame of a run of moves is drawn when the next other command comes, before it acts.
 #pragma once
 
 #include <iosfwd>

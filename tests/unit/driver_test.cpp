@@ -278,6 +278,43 @@ TEST_F(DriverTest, AWaitRunsEveryUpdateButDrawsOnceAtTheEnd) {
   EXPECT_EQ(view->draws, 0);
 }
 
+TEST_F(DriverTest, ARunOfPointerMovesIsDrawnWhenAnotherCommandComes) {
+  DriverOptions o;
+  o.data_dir = dir_ + "/data";
+  o.assets_dir = TABRILO_ASSET_DIR;
+  CountingView* view = nullptr;
+  Driver d(o, [&](const Platform& p) {
+    auto v = std::make_unique<CountingView>(p);
+    view = v.get();
+    return v;
+  });
+  Value block = view->state().get("demo").get("block");
+  double x = block.at(0).as_number() + 5, y = block.at(1).as_number() + 5;
+  auto pointer = [&](const char* phase, double px, double py) {
+    return d.handle(std::string(R"({"do":"pointer","phase":")") + phase + R"(","at":[)" +
+                    std::to_string(px) + "," + std::to_string(py) + "]}");
+  };
+  pointer("down", x, y);
+  view->draws = 0;
+  for (int i = 1; i <= 3; ++i) pointer("move", x + 10 * i, y);
+  EXPECT_EQ(view->draws, 0);
+  EXPECT_TRUE(view->wants_redraw());
+  // The next command first draws what the moves left, then what it does itself.
+  pointer("up", x + 30, y);
+  EXPECT_EQ(view->draws, 2);
+  EXPECT_FALSE(view->wants_redraw());
+  pointer("down", x + 30, y);
+  pointer("move", x + 40, y);
+  view->draws = 0;
+  d.handle(R"({"do":"state"})");
+  EXPECT_EQ(view->draws, 2);  // and the frame of its own
+  // A target is matched against a drawn screen.
+  pointer("move", x + 50, y);
+  view->draws = 0;
+  d.handle(R"({"do":"pointer","phase":"move","at":{"button":"undo"}})");
+  EXPECT_EQ(view->draws, 1);
+}
+
 TEST_F(DriverTest, ClipboardRoundTripsThroughTheView) {
   EXPECT_EQ(send(R"({"do":"clipboard"})")["text"], "");
   send(R"({"do":"clipboard","text":"TABRILO1:héllo"})");
