@@ -17,12 +17,6 @@ import tempfile
 MOVES = 25
 STUCK = 20.0
 
-# Stations whose idea the hints do not know yet: an equation's unknown. Following the hint
-# is not expected to reach their goal; once it does, the station leaves this list.
-NOT_GUIDED_YET = {
-    "same", "unknown", "twice", "sink", "product", "shares",
-}
-
 
 class Driver:
     def __init__(self, exe, data_dir):
@@ -113,20 +107,13 @@ def main():
     exe, stations_path = sys.argv[1], sys.argv[2]
     with open(stations_path, encoding="utf-8") as f:
         worlds = json.load(f)["worlds"]
-    failures = [f"{sid}: on NOT_GUIDED_YET but no station" for sid in sorted(NOT_GUIDED_YET)
-                if sid not in {s["id"] for w in worlds for s in w["stations"]}]
+    failures = []
     with tempfile.TemporaryDirectory() as tmp:
         driver = Driver(exe, tmp)
         try:
             playground = {"id": "addition"}
             for station in [playground] + [s for w in worlds for s in w["stations"]]:
                 problem = follow(driver, station)
-                if station["id"] in NOT_GUIDED_YET:
-                    print(f"{station['id']}: not guided yet ({problem or 'reached the goal'})")
-                    if not problem:
-                        failures.append(f"{station['id']}: the hints reach its goal now: "
-                                        "take it off NOT_GUIDED_YET")
-                    continue
                 print(f"{station['id']}: {problem or 'reached the goal'}")
                 if problem:
                     failures.append(f"{station['id']}: {problem}")

@@ -6,7 +6,9 @@ first discovery (join the two blocks, keep the two) is made; then the first stat
 every world of assets/stations.json is entered from the map and solved. What to do is
 read from the hint (the game's own guidance): a hint to tap becomes the focus moved onto
 that thing and Enter; a hint to drag becomes the focus, Space, the arrow keys carrying
-the thing there (a block at a time, then a fifth of one with Shift) and Enter. Every
+the thing there (a block at a time, then a fifth of one with Shift) and Enter. The
+equations' first station is played by a recipe instead, which carries the unknown into
+each car by Tab over the drop targets. Every
 focusable thing of every screen visited must be reachable by Tab and the arrow keys.
 Usage: keyboard_play.py TABRILO STATIONS_JSON
 """
@@ -16,7 +18,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from hint_curriculum import NOT_GUIDED_YET, Driver  # noqa: E402
+from hint_curriculum import Driver  # noqa: E402
 
 MOVES = 25
 STUCK = 20.0
@@ -148,8 +150,8 @@ def to_bay(keys, start, bay):
 
 
 def same_by_keys(keys):
-    """The equations' first station, which the hints cannot lead yet: "=" on the 3, the
-    unknown beside the "=", then the unknown, solved as 3, into both cars."""
+    """The equations' first station by hand: "=" on the 3, the unknown beside the "=",
+    then the unknown, solved as 3, carried into each car by Tab over the drop targets."""
     s = keys.state()
     equals = centre(slot_of(s, lambda k: k["symbol"] == "="))
     unknown = centre(slot_of(s, lambda k: k["kind"] == "variable"))
@@ -163,7 +165,9 @@ def same_by_keys(keys):
         to_bay(keys, unknown, bay)
 
 
-# Stations the hints cannot lead yet, played from the keyboard by a recipe of their own.
+# Stations played by a recipe of their own instead of the hints: the recipe carries a key
+# onto each car by jumping over the drop targets with Tab, which following the hints (the
+# arrows) never does.
 RECIPES = {"same": same_by_keys}
 
 
@@ -220,11 +224,9 @@ def main():
                     failures.append(f"{sid}: could not enter it")
                     continue
                 screens[sid] = unreached(keys)
-                if sid in NOT_GUIDED_YET and sid in RECIPES:
+                if sid in RECIPES:
                     RECIPES[sid](keys)
                     problem = None if keys.state()["goal_ready"] else "its recipe did not solve it"
-                elif sid in NOT_GUIDED_YET:
-                    problem = "the hints cannot lead it yet and it has no recipe"
                 else:
                     problem = follow(keys, lambda s: s["goal_ready"])
                 print(f"{sid}: {problem or 'solved from the keyboard'}")

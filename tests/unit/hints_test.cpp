@@ -17,6 +17,7 @@
 #include "surface/drawing/primitives.h"
 #include "surface/hints/hint.h"
 #include "surface/hints/search.h"
+#include "surface/hints/unknown.h"
 #include "surface/surface.h"
 #include "surface/view/layout.h"
 #include "value/json.h"
@@ -168,6 +169,73 @@ TEST(WayTo, TheMemoStaysWithinItsBoundAndKeepsWhatIsAskedFor) {
   EXPECT_GE(ways.size(), Ways::WAYS_LIMIT / 2);
 }
 
+// ---- binding the unknown -----------------------------------------------------------
+
+// The fewest moves to bind x to `value` from a fresh table, and the first move's worths.
+std::optional<Bound> binding(const std::vector<std::int64_t>& pieces,
+                             const std::vector<std::string>& laws, Rational value,
+                             const Building& from = {}) {
+  for (const Bound& b : ways_to_bind(from, pieces, laws))
+    if (b.value == value) return b;
+  return std::nullopt;
+}
+
+TEST(WaysToBind, FindsTheShortestEquationForEachValue) {
+  struct Case {
+    std::vector<std::int64_t> pieces;
+    std::vector<std::string> laws;
+    Rational value;
+    std::int64_t moves;
+    std::vector<std::size_t> used;
+    Value first;
+  } cases[] = {
+      // 3 = x: "=" on the 3, x into its hole.
+      {{3}, {}, {3, 1}, 2, {0}, Value::list({Value("="), q(3)})},
+      // x + 2 = 5: x beside the 2 first.
+      {{2, 5}, {}, {3, 1}, 3, {0, 1}, Value::list({Value(""), Value("beside")})},
+      // x + 5 = 2, below zero.
+      {{5, 2}, {}, {-3, 1}, 3, {0, 1}, Value::list({Value(""), Value("beside")})},
+      // x + x = 6: x alone, x beside it, "=", the 6.
+      {{6}, {}, {3, 1}, 4, {0}, Value::list({Value(""), Value("table")})},
+      // 2 × x = 8: the "×" key on the 2, x into its hole.
+      {{8, 2}, {TIMES}, {4, 1}, 4, {0, 1}, Value::list({Value(TIMES), q(2)})},
+      // x ÷ 2 = 3: only with x first, since 2 ÷ x is not linear in x.
+      {{2, 3}, {DIVIDE}, {6, 1}, 5, {0, 1}, Value::list({Value(""), Value("table")})},
+  };
+  for (const Case& c : cases) {
+    std::optional<Bound> b = binding(c.pieces, c.laws, c.value);
+    ASSERT_TRUE(b) << c.value.n;
+    EXPECT_EQ(b->moves, c.moves) << c.value.n;
+    EXPECT_EQ(b->used, c.used) << c.value.n;
+    EXPECT_EQ(b->first, c.first) << c.value.n;
+  }
+  // Values no equation of these pieces gives within the moves tried: the laws count.
+  EXPECT_FALSE(binding({3}, {}, {4, 1}));
+  EXPECT_FALSE(binding({2, 3}, {}, {6, 1}));
+}
+
+TEST(WaysToBind, GoesOnFromWhatIsBuilt) {
+  const Rational one{1, 1}, two{2, 1};
+  // x + 2 waiting at "=": the 5 into the hole binds 3 in one move.
+  Building waiting{Building::Phase::waiting, {one, two}, "="};
+  std::optional<Bound> b = binding({5}, {}, {3, 1}, waiting);
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->moves, 1);
+  EXPECT_EQ(b->first, Value::list({q(5), Value("hole")}));
+  // 2 waiting at "=": only the variable can go into the hole.
+  Building known{Building::Phase::waiting, {Rational{0, 1}, two}, "="};
+  b = binding({5}, {}, {2, 1}, known);
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->first, Value::list({Value(""), Value("hole")}));
+  EXPECT_FALSE(binding({5}, {}, {5, 1}, known));
+  // x built alone: "=" at its right end, then the piece.
+  Building side{Building::Phase::side, {one, Rational{0, 1}}, ""};
+  b = binding({4}, {}, {4, 1}, side);
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->moves, 2);
+  EXPECT_EQ(b->first, Value::list({Value("="), Value()}));
+}
+
 // ---- over a real view --------------------------------------------------------------
 
 // A view over the stations given as JSON text (the shipped world file), with a fake
@@ -273,6 +341,35 @@ TEST_F(Hints, APlusKeyOnThePlusSeamOfTwoAndThreeMakesSix) {
   EXPECT_TRUE(rect_contains(toy->slots[0], h[0]));
   EXPECT_NE(root_of(6), 0);
   EXPECT_FALSE(now().has("raise"));
+}
+
+TEST_F(Hints, AnEquationBindsTheUnknownThatFillsTheBays) {
+  open(stations(R"({"id": "unknown", "cars": [3, 3, 3], "pieces": [2, 5],
+                    "tools": [{"id": 700021, "law": "="}, {"id": 700022, "variable": 700022}]})"));
+  enter("unknown");
+  // x + 2 = 5: x beside the 2, "=" at its right end, the 5 into the hole, then each bay
+  // takes a copy of x, now 3. Each move is the one the hint shows, and takes one off.
+  const double fars[] = {6, 5, 4, 3, 2, 1};
+  for (double far : fars) {
+    Value d = now();
+    ASSERT_DOUBLE_EQ(d.get("far").as_number(INFINITY), far);
+    EXPECT_EQ(d.get("way").at(0).at(0), Value(far > 3 ? "=" : "done")) << far;
+    std::vector<Vec2> h = hint(*toy);
+    ASSERT_EQ(h.size(), 2u) << far;
+    if (far == 6) EXPECT_TRUE(is_variable(toy->keys().get(toy->key_at(h[0]))));
+    drag(h[0], h[1]);
+  }
+  EXPECT_TRUE(toy->goal_ready());
+  EXPECT_EQ(Relation::read_rational(toy->model().bindings.get(700022)), (Rational{3, 1}));
+}
+
+TEST_F(Hints, AnUnknownNoBayWantsIsNoWay) {
+  // x = 3 is all the 3 can make; nothing here makes the 4 the bays want.
+  open(stations(R"({"id": "four", "cars": [4, 4], "pieces": [3],
+                    "tools": [{"id": 700011, "law": "="}, {"id": 700012, "variable": 700012}]})"));
+  enter("four");
+  EXPECT_TRUE(std::isinf(now().get("far").as_number()));
+  EXPECT_TRUE(way_on(*toy).empty());
 }
 
 // Ten seconds of frames with the per-frame update, as the platform runs them.

@@ -8,6 +8,7 @@
 
 #include "admission/bays.h"
 #include "model/evaluation.h"
+#include "model/geometry.h"
 #include "surface/hints/hint.h"
 #include "surface/input/gestures.h"
 #include "surface/view/rects.h"
@@ -53,6 +54,7 @@ std::optional<std::pair<Value, Value>> named_pair(const Value& now) {
   if (step.size() < 2) return std::nullopt;
   std::string_view law = step.at(0).as_string();
   if (now.has("raise")) return std::make_pair(now.get("raise"), Value("seam"));
+  if (now.has("unknown")) return std::make_pair(now.get("unknown").at(0), now.get("unknown").at(1));
   if (now.get("held").size() != 0) return std::make_pair(step.at(2), Value("hole"));
   if (law == "+") return std::make_pair(step.at(1), step.at(2));
   if (law == "split") return std::make_pair(step.at(2), step.at(1));
@@ -134,6 +136,19 @@ Candidates candidates(Toy& view, const Value& now) {
   for (const Value& goal : free.items())
     bays.push_back({view.screen(goal.get("pos").as_vec2()), goal_worth(goal), -1});
   places.insert(places.end(), bays.begin(), bays.end());
+
+  // While an equation is to be built: the variable goes beside a piece (they join by
+  // "+") or alone onto the table below one.
+  if (now.has("unknown"))
+    for (const Value& r : now.get("loose").items()) {
+      const std::int64_t id = node_id(r.get("node"));
+      if (!is_loose(id)) continue;
+      Rect e = visible_extent(r, m.folded);
+      const double y = e.y + e.h / 2;
+      for (Vec2 at : {Vec2{e.x, y}, Vec2{e.x + e.w, y}})
+        places.push_back({view.screen(at), Value("beside"), id});
+      places.push_back({view.screen({e.x + e.w / 2, e.y + e.h + 1.0}), Value("table"), id});
+    }
 
   // The selected construction's result in the value panel, pulled out or dropped on.
   if (is_loose(view.selected)) {

@@ -13,6 +13,7 @@
 #include "model/separation.h"
 #include "surface/hints/hint.h"
 #include "surface/hints/search.h"
+#include "surface/hints/unknown.h"
 #include "surface/view/toy.h"
 #include "value/hash.h"
 #include "value/serialize.h"
@@ -212,6 +213,12 @@ Value missing(Toy& view, Model& m) {
     turns += fit;
   }
 
+  // An equation station: its unknown, and the value the equations on the table bind it to.
+  const std::int64_t var = unknown_of(view.keys(), view.session->given());
+  const Rational bound =
+      var != 0 && m.bindings.has(var) ? Relation::read_rational(m.bindings.get(var)) : Rational{};
+  std::optional<Building> work;
+
   const Raising raising = raising_of(view);
   std::vector<Raise> raises;
   Value have = Value::list();
@@ -246,6 +253,23 @@ Value missing(Toy& view, Model& m) {
       if (removed) continue;
     }
 
+    // The equation that binds the unknown is read apart, and so is a seam waiting for its
+    // operand ("2 × _", then x into it). Once x is bound, what holds it is a quantity like
+    // any other and the finished equation stays out of the way.
+    if (var != 0 && (builds_equation(node, var) || (bound.empty() && !complete(node)))) {
+      if (!bound.empty()) {
+        bool equation = false;
+        for (const Value& p : node.get("parts").items())
+          equation = equation || is_equality(p.get("node"));
+        if (equation || is_equality(node)) continue;
+      } else {
+        if (work) return lost(free, loose);
+        work = building_of(m, node, var);
+        if (!work) return lost(free, loose);
+        continue;
+      }
+    }
+
     if (complete(node)) {
       if (!q.empty() && q.d == 1) {
         raises_of(m, node, is_group(node) && exposure_closed(id, m.folded, false), have.size(),
@@ -270,6 +294,12 @@ Value missing(Toy& view, Model& m) {
     if (host.empty()) return lost(free, loose);
     held = Value::list({one(host.n), Value(symbol(gap.get("law")))});
   }
+
+  // Each free bay that wants the bound value takes a copy of the variable key: its one
+  // move is the bay's own, already counted.
+  if (!bound.empty() && bound.d == 1)
+    for (std::size_t i = wants.size(); i-- > 0;)
+      if (wants.at(i) == one(bound.n)) wants.erase_at(i);
 
   Value laws = Value::list();
   for (const Value& k : keys.items())
@@ -317,6 +347,35 @@ Value missing(Toy& view, Model& m) {
     }
     if (i == at.size()) break;
   }
+  // The unknown not bound yet: the fewest moves that bind it to a value some bays want,
+  // and the way for the bays left with the pieces it leaves.
+  Value first_move;
+  if (var != 0 && bound.empty()) {
+    std::vector<std::int64_t> pieces;
+    for (const Value& h : have.items()) pieces.push_back(h.at(0).as_int());
+    std::vector<std::string> symbols;
+    for (const Value& l : laws.items())
+      if (l.as_string() != "^") symbols.emplace_back(l.as_string());
+    for (const Bound& b : ways_to_bind(work ? *work : Building{}, pieces, symbols)) {
+      if (b.value.d != 1 || double(b.moves) >= best) continue;
+      Value rest_wants = Value::list();
+      for (const Value& w : wants.items())
+        if (!(w == one(b.value.n))) rest_wants.push(w);
+      if (rest_wants.size() == wants.size()) continue;
+      Value rest_have = Value::list();
+      for (std::size_t i = 0; i < have.size(); ++i)
+        if (std::find(b.used.begin(), b.used.end(), i) == b.used.end()) rest_have.push(have.at(i));
+      Value rest = way_to(view.ways, rest_have, rest_wants, laws, held);
+      if (rest.size() == 0) continue;
+      double total = double(b.moves);
+      for (const Value& step : rest.items()) total += cost(step, raising);
+      if (total < best) {
+        best = total, extra = total, raise_key = 0, first_move = b.first;
+        way = Value::list({Value::list({Value("="), one(b.value.n)})});
+        for (const Value& step : rest.items()) way.push(step);
+      }
+    }
+  }
   if (way.size() == 0) return lost(free, loose);
   far += extra;
 
@@ -324,7 +383,9 @@ Value missing(Toy& view, Model& m) {
     far += double(turns);
     way = Value::list({Value::list({Value(""), Value()})});
   }
-  for (const Value& step : way.items()) far += cost(step, raising);
+  // An equation's moves, and those of the way after it, are all in `extra` already.
+  if (!first_move.present())
+    for (const Value& step : way.items()) far += cost(step, raising);
   if (held.size() != 0) far -= 1;
 
   const Value& first = way.at(0);
@@ -344,6 +405,7 @@ Value missing(Toy& view, Model& m) {
   }
   Value out = record(far, way, free, loose, held, over);
   if (raise_key > 0) out.set("raise", Value(forward_symbol(raise_key)));
+  if (first_move.present()) out.set("unknown", first_move);
   return out;
 }
 
