@@ -154,7 +154,7 @@ std::vector<Bound> ways_to_bind(const Building& from, const std::vector<std::int
   const Value none = Value();
 
   frontier.push_back({from, 0, 0, Value()});
-  while (!frontier.empty()) {
+  while (!frontier.empty() && seen.size() < BIND_SEEN) {
     const Step s = std::move(frontier.front());
     frontier.pop_front();
     if (s.moves >= BIND_MOVES) continue;
@@ -173,8 +173,9 @@ std::vector<Bound> ways_to_bind(const Building& from, const std::vector<std::int
                     Value::list({Value(""), Value("table")}));
             break;
           }
-          enqueue(s, {Building::Phase::side, *applied("+", X, operand), ""}, used,
-                  Value::list({Value(""), Value("beside")}));
+          if (std::optional<Linear> joined = applied("+", X, operand))
+            enqueue(s, {Building::Phase::side, *joined, ""}, used,
+                    Value::list({Value(""), Value("beside")}));
           for (const std::string& law : all)
             if (law != "+")
               enqueue(s, {Building::Phase::waiting, operand, law}, used,

@@ -58,10 +58,12 @@ struct Bound {
   Value first;
 };
 
-inline constexpr std::int64_t BIND_MOVES = 5;  // the longest way to bind that is tried
+inline constexpr std::int64_t BIND_MOVES = 5;   // the longest way to bind that is tried
+inline constexpr std::size_t BIND_SEEN = 4000;  // states of the search at most
 
 // Every value the unknown can be bound to from `from` with the pieces and laws (tried
-// with "+"), each by its fewest moves, in the order of the moves.
+// with "+"), each by its fewest moves, in the order of the moves; breadth-first, bounded by
+// BIND_MOVES and BIND_SEEN.
 std::vector<Bound> ways_to_bind(const Building& from, const std::vector<std::int64_t>& pieces,
                                 const std::vector<std::string>& laws);
 
