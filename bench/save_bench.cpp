@@ -77,7 +77,9 @@ void BM_Standing(benchmark::State& state) {
   for (auto _ : state) {
     Standing s;
     s.mode = "sandbox";
-    s.state = construction_state(r.model, r.keys);
+    // A state not serialized before, as after a change from outside.
+    const std::string bytes = serialize(construction_state(r.model, r.keys));
+    s.state = bytes;
     s.collection_slots = Value::list();
     s.past = r.past.size();
     s.solved = f.solved;

@@ -68,7 +68,7 @@ void Session::enter(std::string_view to) {
 
 void Session::restart() {
   guard();
-  std::string before = serialize(construction_state());
+  std::string before = serialized_state();
   empty_machine();
   collections = Value::list();
   start_fresh();
@@ -96,7 +96,7 @@ Preview Session::prepare(Value& grasp, const Value& view, std::int64_t slot, con
 
 Value Session::commit(const std::optional<Recording>& record) {
   guard();
-  const std::string before = serialize(construction_state());
+  const std::string before = serialized_state();
   const bool was_ready = goal_ready;
   const bool was_solved = solved.has("addition");
   std::vector<std::string> tokens_before;
@@ -164,8 +164,7 @@ bool Session::step(bool back) {
   guard();
   if ((back ? past : future).size() == 0) return false;
   close_all_collections();
-  std::optional<Restored> state =
-      tabrilo::step(past, future, back, serialize(construction_state()));
+  std::optional<Restored> state = tabrilo::step(past, future, back, serialized_state());
   if (!state) return false;
   keep_observations(state->model, model);
   model = std::move(state->model);
@@ -216,6 +215,16 @@ void Session::known(Value state, std::string bytes) {
   known_bytes_ = std::move(bytes);
 }
 
+const std::string& Session::serialized_state() {
+  Value state = construction_state();
+  // Compared by identity while the board and tray are those last serialized.
+  if (!known_state_.is_map() || !(known_state_ == state)) {
+    std::string bytes = serialize(state);
+    known(std::move(state), std::move(bytes));
+  }
+  return known_bytes_;
+}
+
 // ---- the progress file -------------------------------------------------------------
 
 void Session::adopt(const Value& data, bool checked) {
@@ -239,10 +248,10 @@ void Session::remember() {
                     ModeRecord{model, merged_keys(), page, past, future, tested_tool});
 }
 
-std::string Session::current_standing() const {
+std::string Session::current_standing() {
   Value slots = Value::list();
   for (const Value& c : collections.items()) slots.push(c.get("slot"));
-  return standing(Standing{mode, construction_state(), slots, past.size(), future.size(), solved,
+  return standing(Standing{mode, serialized_state(), slots, past.size(), future.size(), solved,
                            earned, granted, tested_tool});
 }
 
@@ -251,10 +260,10 @@ void Session::save() {
   const Value& custom = stations.get("custom");
   Value record = progress_record(Progress{mode, &sessions, solved, earned, granted, music_on,
                                           custom.is_map() ? custom : Value::map(), reduced_motion});
+  std::string seal = current_standing();
   KnownState state;
-  if (playable() && known_state_.is_map() && known_state_ == construction_state())
-    state = KnownState{mode, known_bytes_};
-  tabrilo::save(record, current_standing(), playable(), book_, outlet(), state);
+  if (playable()) state = KnownState{.mode = mode, .bytes = serialized_state(), .before = {}};
+  tabrilo::save(record, std::move(seal), playable(), book_, outlet(), state);
   note_seal();
   save_failed = book_.save_failed;
   progress_damaged = book_.damaged.found;

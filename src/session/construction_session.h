@@ -195,7 +195,7 @@ class Session {
 
  private:
   // The serialized list the seal compares (save.h, `standing`).
-  std::string current_standing() const;
+  std::string current_standing();
   // The fields the standing is made of, as they were when it was last sealed. They share
   // storage with the fields until one is changed, so finding them unchanged costs a few
   // comparisons where serializing the standing costs the whole board.
@@ -219,6 +219,9 @@ class Session {
 
   // Remembers the bytes of a construction state just serialized, for the save after it.
   void known(Value state, std::string bytes);
+  // The bytes of the construction state as it is: those remembered while it is the state
+  // they were made from, else serialized afresh (and remembered).
+  const std::string& serialized_state();
 
   SessionSetup setup_;
   Value known_state_;                   // a construction state of the current mode...

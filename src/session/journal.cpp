@@ -1,6 +1,7 @@
 #include "session/journal.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <random>
 #include <span>
@@ -28,8 +29,9 @@ bool same(const Value& a, const Value& b) { return a.same_storage(b) || a == b; 
 // ---- entries ----
 
 // How the list `to` is made from `from`: {`from`: d, `keep`: n, `add`: the rest}, so that
-// `to` = from[d, d + n) followed by `add`, with the longest run kept.
-Value list_move(const Value& from, const Value& to) {
+// `to` = from[d, d + n) followed by `add`, with the longest run kept; an added entry whose
+// bytes are `prior` is written as an empty value.
+Value list_move(const Value& from, const Value& to, std::string_view prior) {
   auto a = from.items();
   auto b = to.items();
   std::size_t best_from = 0, best_keep = 0;
@@ -48,20 +50,27 @@ Value list_move(const Value& from, const Value& to) {
     }
   }
   std::vector<Value> added(b.begin() + static_cast<std::ptrdiff_t>(best_keep), b.end());
+  if (!prior.empty())
+    for (Value& v : added)
+      if (v.is_bytes() && v.as_bytes() == prior) v = Value();
   return Value::map({{"from", static_cast<std::int64_t>(best_from)},
                      {"keep", static_cast<std::int64_t>(best_keep)},
                      {"add", Value::list(std::move(added))}});
 }
 
-// `list` moved as `move` says; unchanged when the move does not fit it.
-Value moved(const Value& list, const Value& move) {
+// `list` moved as `move` says, an empty value in `add` standing for `prior` (the mode's
+// state before the entry); unchanged when the move does not fit it.
+Value moved(const Value& list, const Value& move, const std::function<Value()>& prior) {
   auto items = list.items();
   const std::int64_t from = move.get("from").as_int(-1), keep = move.get("keep").as_int(-1);
   const auto size = static_cast<std::int64_t>(items.size());
   if (from < 0 || keep < 0 || from > size || keep > size - from || !move.get("add").is_list())
     return list;
   std::vector<Value> out(items.begin() + from, items.begin() + from + keep);
-  for (const Value& v : move.get("add").items()) out.push_back(v);
+  for (const Value& v : move.get("add").items()) {
+    out.push_back(v.is_empty() ? prior() : v);
+    if (out.back().is_empty()) return list;
+  }
   return Value::list(std::move(out));
 }
 
@@ -73,7 +82,8 @@ Value state_of(const Value& record) {
 
 // What changed from mode record `from` (empty for a new mode) to `to`, in the order of
 // `to`'s fields, `state` standing where its first field does.
-Value record_changes(const Value& from, const Value& to, std::string_view known) {
+Value record_changes(const Value& from, const Value& to, std::string_view known,
+                     std::string_view before) {
   Value changes = Value::map();
   for (const MapEntry& e : to.entries()) {
     const Value& old = from.get(e.key);
@@ -81,7 +91,7 @@ Value record_changes(const Value& from, const Value& to, std::string_view known)
     if (one_of(e.key, STATE_FIELDS))
       changes.set("state", Value());  // filled in below, in place
     else if (one_of(e.key, HISTORY_LISTS))
-      changes.set(e.key, list_move(old, e.value));
+      changes.set(e.key, list_move(old, e.value, before));
     else
       changes.set(e.key, e.value);
   }
@@ -145,7 +155,8 @@ Value journal_entry(const Value& from, const Value& to, KnownState known) {
   for (const MapEntry& e : now.entries()) {
     if (same(was.get(e.key), e.value) && was.has(e.key)) continue;
     const bool mine = !known.mode.empty() && e.key.matches(known.mode);
-    Value changes = record_changes(was.get(e.key), e.value, mine ? known.bytes : "");
+    Value changes =
+        record_changes(was.get(e.key), e.value, mine ? known.bytes : "", mine ? known.before : "");
     if (changes.size() > 0) modes.set(e.key, std::move(changes));
   }
 
@@ -159,6 +170,18 @@ Value journal_entry(const Value& from, const Value& to, KnownState known) {
   }
   if (modes.size() > 0) entry.set("modes", std::move(modes));
   return entry.size() > 0 ? entry : Value();
+}
+
+HeldState held_state(const Value& record, KnownState known) {
+  const Value& r = record.get("sessions").get(known.mode);
+  if (known.mode.empty() || known.bytes.empty() || !r.is_map()) return {};
+  return HeldState{std::string(known.mode), state_of(r), Value::bytes(std::string(known.bytes))};
+}
+
+std::string_view held_bytes(const HeldState& held, const Value& record, std::string_view mode) {
+  if (mode.empty() || held.mode != mode || !held.bytes.is_bytes()) return {};
+  const Value& r = record.get("sessions").get(mode);
+  return r.is_map() && state_of(r) == held.state ? held.bytes.as_bytes() : std::string_view();
 }
 
 Value replayed(Value record, const std::vector<Value>& entries) {
@@ -187,6 +210,16 @@ Value replayed(Value record, const std::vector<Value>& entries) {
     for (const MapEntry& m : entry.get("modes").entries()) {
       Value r = sessions.get(m.key);
       if (!r.is_map()) r = Value::map();
+      // The mode's state before this entry: the last one an entry gave, else the record's.
+      Value prior;
+      for (const MapEntry& s : states)
+        if (s.key == m.key) prior = s.value;
+      const Value r_before = r;
+      auto prior_state = [&] {
+        if (prior.is_empty() && r_before.has("roots"))
+          prior = Value::bytes(serialize(state_of(r_before)));
+        return prior;
+      };
       for (const MapEntry& c : m.value.entries()) {
         if (c.key.matches("state")) {
           forget_state(m.key);
@@ -196,7 +229,7 @@ Value replayed(Value record, const std::vector<Value>& entries) {
           if (!r.has("roots"))
             for (std::string_view f : STATE_FIELDS) r.set(f, Value());
         } else if (one_of(c.key, HISTORY_LISTS)) {
-          r.set(c.key, moved(r.get(c.key), c.value));
+          r.set(c.key, moved(r.get(c.key), c.value, prior_state));
         } else {
           r.set(c.key, c.value);
         }

@@ -49,12 +49,29 @@ std::string segment_name(std::string_view file, std::int64_t number);
 // `keep`, `add`}). An empty value when nothing changed.
 //
 // `known` names a mode whose construction state the caller has serialized already (a
-// commit has, for its history), so that it is not serialized again.
+// commit has, for its history), so that it is not serialized again; and, when the caller
+// knows them, the bytes of that mode's state in `from`. A history entry added with
+// exactly those bytes (a commit's undo entry, an undo's redo entry) stands in `add` as an
+// empty value, "the state before this entry", so that the entry does not repeat it.
 struct KnownState {
-  std::string_view mode;   // empty: none
-  std::string_view bytes;  // the serialized construction state of that mode in `to`
+  std::string_view mode;    // empty: none
+  std::string_view bytes;   // the serialized construction state of that mode in `to`
+  std::string_view before;  // ...and in `from`; empty when not known
 };
 Value journal_entry(const Value& from, const Value& to, KnownState known = {});
+
+// The serialized construction state of one mode as the files hold it, kept from one save
+// to the next so that the next entry can refer to it (`KnownState::before`).
+struct HeldState {
+  std::string mode;
+  Value state;  // the mode record's {roots, folded, next_id, keys} the bytes were made from
+  Value bytes;
+};
+// What to hold once `record` is written, `known` naming its current mode's state.
+HeldState held_state(const Value& record, KnownState known);
+// The held bytes when they are still those of mode `mode`'s state in `record` (compared
+// by identity while the record shares storage with the one held), else empty.
+std::string_view held_bytes(const HeldState& held, const Value& record, std::string_view mode);
 
 // `record` with the entries applied in order. Entries come from the disk: whatever in
 // them does not fit (a state that is not a map, a move out of range) changes nothing.

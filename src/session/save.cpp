@@ -209,8 +209,11 @@ Value progress_record(const Progress& progress) {
 }
 
 std::string standing(const Standing& s) {
-  return serialize(Value::list({s.mode, s.state, s.collection_slots, s.past, s.future, s.solved,
-                                s.earned, s.granted, s.tested_tool}));
+  // The state's bytes are at hand; serializing the board again would cost as much as the save.
+  return serialize_list({serialize(Value(s.mode)), s.state, serialize(s.collection_slots),
+                         serialize(Value(std::int64_t(s.past))),
+                         serialize(Value(std::int64_t(s.future))), serialize(s.solved),
+                         serialize(s.earned), serialize(s.granted), serialize(s.tested_tool)});
 }
 
 HostProgress host_progress(std::string_view mode, bool playable, const Value& solved) {
@@ -356,11 +359,13 @@ void save(const Value& record, std::string standing, bool playable, SaveBook& bo
   }
   Value entry;
   if (book.written) {
+    known.before = held_bytes(book.held, *book.written, known.mode);
     entry = journal_entry(*book.written, record, known);
     // The files already hold this record: nothing to write, and nothing failed, even
     // when an earlier write of a state since undone did; only a rename still to be made
     // durable is tried again.
     if (entry.is_empty()) {
+      book.held = held_state(record, known);
       if (book.unsynced && out.storage && out.storage->sync()) book.unsynced = false;
       if (book.journal.unflushed && out.storage) reflush(*out.storage, out.name, book.journal);
       const bool unsafe = book.unsynced || book.journal.unflushed;
@@ -372,12 +377,14 @@ void save(const Value& record, std::string standing, bool playable, SaveBook& bo
   if (!book.written || !out.storage || !book.journal.open || book.unsynced ||
       wants_fold(book.journal)) {
     fold(record, book, out);
+    if (book.written && book.written->same_storage(record)) book.held = held_state(record, known);
     return;
   }
   book.save_failed = true;
   switch (add_entry(*out.storage, out.name, book.journal, serialize(entry), out.browser)) {
     case Added::done:
       book.written = record;
+      book.held = held_state(record, known);
       book.save_failed = false;
       if (out.browser) out.storage->persist();
       return;
@@ -387,6 +394,7 @@ void save(const Value& record, std::string standing, bool playable, SaveBook& bo
       return;
     case Added::unflushed:
       book.written = record;
+      book.held = held_state(record, known);
       warn(out, SYNC_WARNING);
       return;
     case Added::unknown:

@@ -89,6 +89,7 @@ struct SaveBook {
   // failure may have changed them, so that the next save writes the whole record.
   std::optional<Value> written;
   Journal journal;  // the journal beside the file
+  HeldState held;   // a mode's state as the files hold it, for the next entry to refer to
   // The file was written by this game: a journal segment beside it continues exactly
   // these bytes. Every history entry in it was checked before it was written.
   bool checked = false;
@@ -157,7 +158,7 @@ Value progress_record(const Progress& progress);
 // `tested_tool`].
 struct Standing {
   std::string_view mode;
-  Value state;             // construction state with the merged tray (history.h)
+  std::string_view state;  // the serialized construction state with the merged tray (history.h)
   Value collection_slots;  // list of the open collections' slots, outermost first
   std::size_t past = 0;
   std::size_t future = 0;

@@ -389,6 +389,17 @@ std::size_t serialized_size(const Value& v) {
   return 0;
 }
 
+std::string serialize_list(std::initializer_list<std::string_view> items) {
+  std::size_t size = 1 + varint_size(items.size());
+  for (std::string_view item : items) size += item.size();
+  std::string out;
+  out.reserve(size);
+  out.push_back(static_cast<char>(LIST));
+  put_varint(items.size(), out);
+  for (std::string_view item : items) out.append(item);
+  return out;
+}
+
 std::string serialize(const Value& v) {
   std::string out;
   out.reserve(256);

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,9 @@ void serialize_into(const Value& v, std::string& out);
 // The number of bytes `serialize(v)` gives, found without writing them: a large record
 // can be serialized into a buffer of exactly its size instead of one grown by doubling.
 std::size_t serialized_size(const Value& v);
+// The bytes of the list whose items serialize to `items`: the same as serializing the
+// list, without serializing again an item whose bytes are at hand.
+std::string serialize_list(std::initializer_list<std::string_view> items);
 
 struct DecodeLimits {
   std::size_t max_depth = 256;           // containers nested deeper are refused

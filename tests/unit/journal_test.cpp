@@ -128,6 +128,33 @@ TEST(JournalEntry, ReplaysEveryKindOfChangeAndStaysTheSizeOfTheChange) {
   EXPECT_TRUE(journal_entry(record(), record()).is_empty());
 }
 
+// The serialized state of mode `id` in record `r`.
+std::string state_in(const Value& r, const char* id) {
+  const Value& m = r.get("sessions").get(id);
+  return serialize(construction_state(model_of(m), m.get("keys")));
+}
+
+TEST(JournalEntry, AHistoryEntryOfTheStateBeforeIsWrittenAsAReference) {
+  const std::size_t state = state_bytes(1, 20).size();
+  const std::function<void(Value&)> changes[] = {
+      [](Value& r) { commit(r, "sandbox", 70000); },
+      [](Value& r) { step(r, "sandbox", true); },
+  };
+  for (const auto& change : changes) {
+    const Value from = record();
+    Value to = from;
+    change(to);
+    const std::string before = state_in(from, "sandbox");
+    Value entry = journal_entry(from, to, KnownState{"sandbox", "", before});
+    ASSERT_TRUE(entry.is_map());
+    EXPECT_LE(serialize(entry).size(), state + 200);
+    EXPECT_EQ(replayed(from, {entry}), to);
+    // Bytes that are not the mode's state before are never taken for it.
+    Value plain = journal_entry(from, to, KnownState{"sandbox", "", state_in(to, "sandbox")});
+    EXPECT_EQ(replayed(from, {plain}), to);
+  }
+}
+
 TEST(JournalEntry, AChainOfEntriesReplaysToTheLastRecord) {
   // Each entry is made from the record before it, as saves make them; replaying them all
   // at once decodes only the last state of each mode.
@@ -143,10 +170,17 @@ TEST(JournalEntry, AChainOfEntriesReplaysToTheLastRecord) {
   next([](Value& r) { step(r, "s1", true); });
   next([](Value& r) { r.set("music", false); });
   next([](Value& r) { commit(r, "sandbox", 62000); });
-  std::vector<Value> entries;
-  for (std::size_t i = 1; i < records.size(); ++i)
-    entries.push_back(journal_entry(records[i - 1], records[i]));
-  EXPECT_EQ(replayed(records.front(), entries), records.back());
+  // Once with whole history entries, once referring to the sandbox's state before each
+  // entry: the file's for the first commit, the one the first commit wrote for the second.
+  for (bool refer : {false, true}) {
+    std::vector<Value> entries;
+    for (std::size_t i = 1; i < records.size(); ++i) {
+      const std::string before = refer ? state_in(records[i - 1], "sandbox") : "";
+      entries.push_back(
+          journal_entry(records[i - 1], records[i], KnownState{"sandbox", "", before}));
+    }
+    EXPECT_EQ(replayed(records.front(), entries), records.back()) << refer;
+  }
 }
 
 TEST(JournalEntry, WhatDoesNotFitARecordChangesNothing) {

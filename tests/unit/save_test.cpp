@@ -80,8 +80,10 @@ struct Game {
     const ModeRecord* r = find_record(p.sessions, mode);
     Standing s;
     s.mode = mode;
+    std::string state;
     if (r) {
-      s.state = construction_state(r->model, r->keys);
+      state = serialize(construction_state(r->model, r->keys));
+      s.state = state;
       s.past = r->past.size();
       s.future = r->future.size();
       s.tested_tool = r->tested_tool;

@@ -50,6 +50,12 @@ TEST(Serialize, SizeIsFoundWithoutWriting) {
     EXPECT_EQ(serialized_size(v), serialize(v).size());
 }
 
+TEST(Serialize, AListOfSerializedItemsIsTheSerializedList) {
+  EXPECT_EQ(serialize_list({}), serialize(Value::list()));
+  EXPECT_EQ(serialize_list({serialize(every_kind()), serialize(Value("a"))}),
+            serialize(Value::list({every_kind(), "a"})));
+}
+
 TEST(Serialize, EqualValuesGiveEqualBytesAndUnequalOnesDiffer) {
   Value a = every_kind();
   Value b = every_kind();

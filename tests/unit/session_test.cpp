@@ -782,7 +782,8 @@ TEST(SessionGuard, EveryWatchedFieldChangedFromOutsideIsPutBack) {
 }
 
 // On a board of thirty constructions with a full history, a commit adds to the journal
-// about its new state and its undo entry and leaves the file alone; a clean exit folds
+// about its new state (its undo entry refers to the state before, which the files hold)
+// and leaves the file alone; a clean exit folds
 // the journal into the file, and the next start finds board and history as they were.
 TEST(SessionSave, ACommitWritesItsChangeAndAReopenFindsIt) {
   Game g;
@@ -811,7 +812,7 @@ TEST(SessionSave, ACommitWritesItsChangeAndAReopenFindsIt) {
   ASSERT_TRUE(outcome.get("changed").as_bool());
   EXPECT_EQ(g.disk.files().at(FILE_NAME), file);
   EXPECT_GT(file.size(), 40 * state);
-  EXPECT_LT(g.disk.files().at(journal).size(), 2 * state + 2000);
+  EXPECT_LT(g.disk.files().at(journal).size(), state + 2000);
 
   const Value now = g.s->construction_state();
   g.open();
