@@ -137,9 +137,20 @@ Candidates candidates(Toy& view, const Value& now) {
     bays.push_back({view.screen(goal.get("pos").as_vec2()), goal_worth(goal), -1});
   places.insert(places.end(), bays.begin(), bays.end());
 
-  // While an equation is to be built: the variable goes beside a piece (they join by
-  // "+") or alone onto the table below one.
-  if (now.has("unknown"))
+  // While an equation is to be built: the hole of an "=" seam waiting for its other side
+  // (where that side would stand: the host mirrored across the seam), and the variable
+  // beside a piece (they join by "+") or alone on the table below one.
+  if (now.has("unknown")) {
+    for (const Body& seam : drawn) {
+      if (!seam.seam || !is_equality(seam.node)) continue;
+      const Value& args = m.root(seam.root).get("node").get("inputs").get(node_id(seam.node));
+      if (args.size() != 1) continue;
+      for (const Body& host : drawn)
+        if (host.root == seam.root && node_id(host.node) == args.at(0).as_int())
+          places.push_back(
+              {view.screen({2 * seam.center.x - host.center.x, 2 * seam.center.y - host.center.y}),
+               Value("hole"), seam.root});
+    }
     for (const Value& r : now.get("loose").items()) {
       const std::int64_t id = node_id(r.get("node"));
       if (!is_loose(id)) continue;
@@ -149,6 +160,7 @@ Candidates candidates(Toy& view, const Value& now) {
         places.push_back({view.screen(at), Value("beside"), id});
       places.push_back({view.screen({e.x + e.w / 2, e.y + e.h + 1.0}), Value("table"), id});
     }
+  }
 
   // The selected construction's result in the value panel, pulled out or dropped on.
   if (is_loose(view.selected)) {
