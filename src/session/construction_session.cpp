@@ -99,8 +99,7 @@ Value Session::commit(const std::optional<Recording>& record) {
   const std::string before = serialized_state();
   const bool was_ready = goal_ready;
   const bool was_solved = solved.has("addition");
-  std::vector<std::string> tokens_before;
-  for (const MapEntry& e : keys.entries()) tokens_before.push_back(discovery(e.value));
+  const Value keys_before = keys;  // for the discoveries, read only in the playground
 
   Accepted result = admission.consume(model, keys, record);
   if (!result.accepted()) return Value::map();
@@ -151,8 +150,10 @@ Value Session::commit(const std::optional<Recording>& record) {
     std::string token = discovery(plan.get("definition"));
     if (!token.empty()) {
       outcome.set("discovered", token);
-      outcome.set("fresh", std::find(tokens_before.begin(), tokens_before.end(), token) ==
-                               tokens_before.end());
+      const auto tray = keys_before.entries();
+      outcome.set("fresh", std::none_of(tray.begin(), tray.end(), [&](const MapEntry& e) {
+                    return discovery(e.value) == token;
+                  }));
     }
   }
   outcome.set("completed", (goal_ready && !was_ready) || (solved.has("addition") && !was_solved));

@@ -84,11 +84,19 @@ Value state_of(const Value& record) {
 // `to`'s fields, `state` standing where its first field does.
 Value record_changes(const Value& from, const Value& to, std::string_view known,
                      std::string_view before) {
+  // With both states' bytes at hand, comparing them is cheaper than walking two boards
+  // that share no storage (a board fresh from a commit).
+  const bool by_bytes = !known.empty() && !before.empty();
   Value changes = Value::map();
   for (const MapEntry& e : to.entries()) {
     const Value& old = from.get(e.key);
+    const bool state_field = one_of(e.key, STATE_FIELDS);
+    if (state_field && by_bytes) {
+      if (known != before && !changes.has("state")) changes.set("state", Value());
+      continue;
+    }
     if (same(old, e.value) && from.has(e.key)) continue;
-    if (one_of(e.key, STATE_FIELDS))
+    if (state_field)
       changes.set("state", Value());  // filled in below, in place
     else if (one_of(e.key, HISTORY_LISTS))
       changes.set(e.key, list_move(old, e.value, before));
@@ -112,6 +120,14 @@ std::uint64_t get_le(std::string_view in, std::size_t at, int bytes) {
   for (int i = 0; i < bytes; ++i)
     v |= std::uint64_t(static_cast<unsigned char>(in[at + std::size_t(i)])) << (8 * i);
   return v;
+}
+
+// Adds the frame of `payload` to `out`.
+void append_frame(std::string& out, std::string_view payload) {
+  out.reserve(out.size() + FRAME_HEAD + payload.size());
+  put_le(out, payload.size(), 4);
+  put_le(out, bytes_hash(payload), 8);
+  out.append(payload);
 }
 
 // The payload of the frame at `at`, or nothing when the frame is torn or damaged; `at`
@@ -153,7 +169,8 @@ Value journal_entry(const Value& from, const Value& to, KnownState known) {
     reordered = !(was.entries()[i].key == now.entries()[i].key);
   Value modes = Value::map();
   for (const MapEntry& e : now.entries()) {
-    if (same(was.get(e.key), e.value) && was.has(e.key)) continue;
+    // A changed record is compared field by field below; only an untouched one is skipped.
+    if (was.get(e.key).same_storage(e.value) && was.has(e.key)) continue;
     const bool mine = !known.mode.empty() && e.key.matches(known.mode);
     Value changes =
         record_changes(was.get(e.key), e.value, mine ? known.bytes : "", mine ? known.before : "");
@@ -258,10 +275,7 @@ JournalAnchor anchor_of(std::string_view base_bytes) {
 
 std::string frame(std::string_view payload) {
   std::string out;
-  out.reserve(FRAME_HEAD + payload.size());
-  put_le(out, payload.size(), 4);
-  put_le(out, bytes_hash(payload), 8);
-  out.append(payload);
+  append_frame(out, payload);
   return out;
 }
 
@@ -344,10 +358,10 @@ Added add_entry(Storage& storage, std::string_view file, Journal& journal, std::
   const bool fresh = journal.segments == 0 || own_segment;
   const std::int64_t number = fresh ? journal.segments + 1 : journal.segments;
   const std::string name = segment_name(file, number);
-  const std::string framed = frame(payload);
-  // What the segment holds before and should hold after.
+  // What the segment holds before, and what is added to it.
   const std::size_t before = fresh ? 0 : journal.last_bytes;
-  const std::string added = fresh ? segment_opening(journal.anchor, number) + framed : framed;
+  std::string added = fresh ? segment_opening(journal.anchor, number) : std::string();
+  append_frame(added, payload);
   const bool written = fresh ? storage.write(name, added) : storage.append(name, added);
   const bool durable = written && storage.flush(name) && (!fresh || storage.sync());
   if (durable) {
