@@ -5,7 +5,8 @@
 //     full history, played for a few hundred random gestures;
 //   - a long random session from a fresh start over every mode, its resident size sampled
 //     as it goes, to show whether memory levels off.
-// Sizes are in MB: `peak_mb` the high-water mark, `rss_*` the resident size at a point.
+// Sizes are in MB: `peak_mb` the high-water mark, `rss_*` the resident size at a point,
+// `files_*` the progress files then.
 // With TABRILO_BENCH_IN_PROCESS set the sessions run in the benchmark's own process, for a
 // heap profiler that follows one process (heaptrack, valgrind --tool=massif).
 #include <benchmark/benchmark.h>
@@ -148,14 +149,19 @@ void gesture(Played& p, std::mt19937& rng, const Json& state) {
 }
 
 // `count` random gestures, each followed by the state (which draws a frame); every
-// `every` gestures the resident size goes into the figures as rss_<gestures>.
-void play(Played& p, int count, int every, unsigned seed, Figures& f) {
+// `every` gestures the resident size goes into the figures as rss_<gestures>, and the
+// size of the progress files in `dir` (what the game must hold) as files_<gestures>.
+void play(Played& p, int count, int every, unsigned seed, Figures& f,
+          const DiskDir* dir = nullptr) {
   std::mt19937 rng(seed);
   Json state = p.send({{"do", "state"}});
   for (int i = 1; i <= count; ++i) {
     gesture(p, rng, state);
     state = p.send({{"do", "state"}});
-    if (every > 0 && i % every == 0) f["rss_" + std::to_string(i)] = status_mb("VmRSS");
+    if (every > 0 && i % every == 0) {
+      f["rss_" + std::to_string(i)] = status_mb("VmRSS");
+      if (dir) f["files_" + std::to_string(i)] = double(dir->bytes()) / (1024.0 * 1024.0);
+    }
   }
 }
 
@@ -216,7 +222,7 @@ void BM_LongRandomSession(benchmark::State& state) {
       Figures out;
       Played p(dir.path);
       out["rss_0"] = status_mb("VmRSS");
-      play(p, gestures, gestures / 5, 11, out);
+      play(p, gestures, gestures / 5, 11, out, &dir);
       out["peak_mb"] = status_mb("VmHWM");
       return out;
     });
