@@ -162,7 +162,9 @@ TEST(WayTo, TheMemoStaysWithinItsBoundAndKeepsWhatIsAskedFor) {
     ways.keep(question(qs({i + 2}), qs({1})), Value::list());
     EXPECT_LE(ways.size(), Ways::WAYS_LIMIT);
     // Asked for often enough, an answer is never the one dropped.
-    if (i % 1000 == 0) ASSERT_NE(ways.find(question(qs({1}), qs({1}))), nullptr) << i;
+    if (i % 1000 == 0) {
+      ASSERT_NE(ways.find(question(qs({1}), qs({1}))), nullptr) << i;
+    }
   }
   EXPECT_EQ(*ways.find(question(qs({1}), qs({1}))), asked);
   EXPECT_EQ(ways.find(question(qs({2}), qs({1}))), nullptr);  // the oldest, never asked for
