@@ -233,7 +233,8 @@ TEST(Faces, VariablesHaveTheirOwnHueAndAMarkerThatStandsOutFromAnyFace) {
     std::vector<DrawCall> tex = s.canvas.calls_of("draw_texture");
     ASSERT_EQ(tex.size(), 1u);
     const DrawCall* mark = nullptr;
-    for (const DrawCall& f : s.canvas.calls_of("fill_rounded"))
+    const std::vector<DrawCall> fills = s.canvas.calls_of("fill_rounded");
+    for (const DrawCall& f : fills)
       if (std::abs(f.rect.x - 5) < 1e-9 && std::abs(f.rect.w - 28) < 1e-9) mark = &f;
     ASSERT_NE(mark, nullptr);
     std::string what =
