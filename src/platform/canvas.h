@@ -166,6 +166,14 @@ class Canvas {
   virtual void draw_arc(Vec2 center, double radius, double start, double end, Color c,
                         double width) = 0;
   virtual void fill_disc(Vec2 center, double radius, Color c) = 0;
+  // The discs of a grid, row by row: centres at y = first.y, first.y + pitch, ... below
+  // end.y, and on each row at x = first.x, first.x + pitch, ... left of end.x (each sum
+  // taken step by step). The same as `fill_disc` for each, which a backend may do at once.
+  virtual void fill_dot_grid(Vec2 first, Vec2 end, double pitch, double radius, Color c) {
+    if (!std::isfinite(pitch) || pitch <= 0) return;
+    for (double y = first.y; y < end.y; y += pitch)
+      for (double x = first.x; x < end.x; x += pitch) fill_disc({x, y}, radius, c);
+  }
 
   // A texture (an asset path such as "materials/block.png" or "materials/wheel.svg")
   // stretched over `r`, its colour multiplied by `tint` and its alpha kept (times the

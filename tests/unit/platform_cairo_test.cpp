@@ -86,6 +86,56 @@ TEST(CairoCanvas, ShapesLandOnTheirPixels) {
   expect_pixel(c, 36, 36, CLEAR);
 }
 
+// The bytes of the canvas's image, row by row.
+std::string image_bytes(CairoCanvas& c) {
+  const std::uint8_t* data = c.pixels();
+  return std::string(reinterpret_cast<const char*>(data),
+                     std::size_t(c.stride()) * std::size_t(c.size().y * c.pixel_ratio()));
+}
+
+TEST(CairoCanvas, ADotGridPaintsWhatItsDiscsPaintOneByOne) {
+  struct Case {
+    double ratio, scale, pitch, radius, alpha;
+    Vec2 first;
+  };
+  // Far apart, a whole pixel apart at a ratio, touching, overlapping, scaled in and out,
+  // at odd offsets and translucent.
+  const Case cases[] = {
+      {1, 1, 4.655, 1, 0.3, {3.3, 2.7}},  {1, 1, 82.46, 1, 0.3, {41.2, 41.2}},
+      {2, 1, 2.4, 0.5, 0.5, {1.2, 1.9}},  {1, 1, 2.5, 1, 0.4, {1.25, 1.25}},
+      {1, 1, 1, 1, 0.3, {0.5, 0.5}},      {1.5, 1, 4.1, 1, 1, {2.05, 7.77}},
+      {1, 0.5, 9.31, 1.5, 0.6, {4.6, 3}}, {1, 3, 2.2, 0.3, 0.8, {0.1, 0.4}},
+  };
+  MapAssets none;
+  for (const Case& k : cases) {
+    SCOPED_TRACE("pitch " + std::to_string(k.pitch) + " ratio " + std::to_string(k.ratio));
+    int side = int(std::lround(120 * k.ratio));
+    Vec2 end{100, 90};
+    Color dot{0.2, 0.3, 0.4, k.alpha};
+    CairoCanvas one_by_one(none, side, side), grid(none, side, side), kept(none, side, side);
+    for (CairoCanvas* c : {&one_by_one, &grid, &kept}) {
+      c->resize({120, 120}, side, side);
+      c->clear({1, 1, 1, 1});
+      c->translate(1.5, 0.25);
+      c->scale(k.scale, k.scale);
+    }
+    for (double y = k.first.y; y < end.y; y += k.pitch)
+      for (double x = k.first.x; x < end.x; x += k.pitch)
+        one_by_one.fill_disc({x, y}, k.radius, dot);
+    grid.fill_dot_grid(k.first, end, k.pitch, k.radius, dot);
+    EXPECT_EQ(image_bytes(grid), image_bytes(one_by_one));
+    // Kept: drawn from its record, then painted back.
+    for (int frame = 0; frame < 2; ++frame) {
+      kept.begin_kept(0, true);
+      kept.fill_rect({-10, -10, 300, 300}, {1, 1, 1, 1});
+      kept.fill_dot_grid(k.first, end, k.pitch, k.radius, dot);
+      kept.end_kept();
+    }
+    EXPECT_EQ(kept.painted_back(), 1u);
+    EXPECT_EQ(image_bytes(kept), image_bytes(one_by_one));
+  }
+}
+
 TEST(CairoCanvas, StrokesDashesAndArcsGoWhereAsked) {
   MapAssets none;
   CairoCanvas c(none, 40, 40);

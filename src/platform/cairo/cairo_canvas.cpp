@@ -419,6 +419,30 @@ void CairoCanvas::fill_disc(Vec2 center, double radius, Color c) {
   cairo_fill(cr_);
 }
 
+void CairoCanvas::fill_dot_grid(Vec2 first, Vec2 end, double pitch, double radius, Color c) {
+  if (!finite(first) || !finite(end) || !finite(pitch) || pitch <= 0 || !finite(radius) ||
+      radius <= 0)
+    return;
+  if (keeping_ && recorded(KeptCall::dots(first, end, pitch, radius, c))) return;
+  // Discs a whole pixel apart share no pixel, so one fill of all of them paints what a
+  // fill of each would; closer ones, or a turned grid, are filled one by one.
+  Affine m = device();
+  double gap = (pitch - 2 * radius) * std::min(std::abs(m.xx), std::abs(m.yy));
+  if (m.xy != 0 || m.yx != 0 || !(gap >= 2)) {
+    Canvas::fill_dot_grid(first, end, pitch, radius, c);
+    return;
+  }
+  heal();
+  cairo_new_path(cr_);
+  for (double y = first.y; y < end.y; y += pitch)
+    for (double x = first.x; x < end.x; x += pitch) {
+      cairo_new_sub_path(cr_);
+      cairo_arc(cr_, x, y, radius, 0, 2 * M_PI);
+    }
+  set_color(c);
+  cairo_fill(cr_);
+}
+
 // ---- textures and pictures ---------------------------------------------------------
 
 CairoCanvas::Image* CairoCanvas::image(std::string_view texture) {
@@ -639,6 +663,9 @@ void CairoCanvas::replay(const KeptCall& k) {
       break;
     case Op::disc:
       fill_disc(k.a, k.radius, k.c);
+      break;
+    case Op::dots:
+      fill_dot_grid(k.a, k.b, k.width, k.radius, k.c);
       break;
     case Op::texture:
       draw_texture(k.text, k.r, k.c);

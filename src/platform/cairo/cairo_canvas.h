@@ -84,6 +84,7 @@ class CairoCanvas final : public Canvas {
   void draw_arc(Vec2 center, double radius, double start, double end, Color c,
                 double width) override;
   void fill_disc(Vec2 center, double radius, Color c) override;
+  void fill_dot_grid(Vec2 first, Vec2 end, double pitch, double radius, Color c) override;
   bool draw_texture(std::string_view texture, Rect r, Color tint) override;
   void draw_text(std::string_view text, Vec2 at, double size_px, Color c) override;
   double measure_text(std::string_view text, double size_px) override;
@@ -128,7 +129,7 @@ class CairoCanvas final : public Canvas {
   std::map<std::string, std::unique_ptr<Image>, std::less<>> images_;
   // Text measured for its reach at the image's scale, as drawing measures it.
   Keeper keeper_{{}, 1, [this](std::string_view t, double size) { return measure_text(t, size); }};
-  bool keeping_ = false;                          // a part was ever begun
+  bool keeping_ = false;  // a part was ever begun
   std::size_t painted_back_ = 0;
   std::vector<std::vector<std::uint32_t>> kept_;  // each slot's pixels, its area's rows
 };

@@ -113,6 +113,17 @@ KeptCall KeptCall::path(Op op, std::span<const Vec2> points, Color c, double wid
   return k;
 }
 
+KeptCall KeptCall::dots(Vec2 first, Vec2 end, double pitch, double radius, Color c) {
+  KeptCall k;
+  k.op = Op::dots;
+  k.a = first;
+  k.b = end;
+  k.width = pitch;
+  k.radius = radius;
+  k.c = c;
+  return k;
+}
+
 KeptCall KeptCall::texture(std::string_view path, Rect r, Color tint) {
   KeptCall k;
   k.op = Op::texture;
@@ -170,6 +181,13 @@ Rect reach(const KeptCall& call) {
     case Op::disc: {
       double r = std::abs(call.radius) + (call.op == Op::arc ? w : 0);
       return {call.a.x - r, call.a.y - r, 2 * r, 2 * r};
+    }
+    case Op::dots: {
+      // Every centre lies from `a` up to `b`.
+      double r = std::abs(call.radius);
+      Rect centres = {call.a.x, call.a.y, std::max(0.0, call.b.x - call.a.x),
+                      std::max(0.0, call.b.y - call.a.y)};
+      return grown_by(centres, r);
     }
     case Op::text: {
       double em = w, advance = std::max(0.0, call.q);

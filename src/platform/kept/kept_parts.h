@@ -63,6 +63,7 @@ struct KeptCall {
     polygon,
     arc,
     disc,
+    dots,
     texture,
     text,
   };
@@ -84,6 +85,8 @@ struct KeptCall {
   static KeptCall round(Op op, Vec2 center, double radius, Color c, double width = 0,
                         double start = 0, double end = 0);
   static KeptCall path(Op op, std::span<const Vec2> points, Color c, double width = 0);
+  // A grid of discs from `first` to `end` (kept in `a` and `b`), `pitch` in `width`.
+  static KeptCall dots(Vec2 first, Vec2 end, double pitch, double radius, Color c);
   static KeptCall texture(std::string_view path, Rect r, Color tint);
   static KeptCall words(std::string_view text, Vec2 at, double size_px, Color c);
 };

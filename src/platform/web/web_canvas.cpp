@@ -262,6 +262,9 @@ void WebCanvas::replay(const KeptCall& k) {
     case Op::disc:
       fill_disc(k.a, k.radius, k.c);
       break;
+    case Op::dots:
+      fill_dot_grid(k.a, k.b, k.width, k.radius, k.c);
+      break;
     case Op::texture:
       draw_texture(k.text, k.r, k.c);
       break;

@@ -130,9 +130,8 @@ void discovery_strip(Toy& v, Drawing& d) {
 void table(Toy& v, Drawing& d) {
   box(d.canvas, d.styles, v.board, BOARD_FILL, 14, EDGE);
   double pitch = std::max(1.0, 1.33 * v.scale_px);
-  for (double y = v.board.y + pitch / 2; y < v.board.y + v.board.h; y += pitch)
-    for (double x = v.board.x + pitch / 2; x < v.board.x + v.board.w; x += pitch)
-      d.canvas.fill_disc({x, y}, 1, DOT);
+  d.canvas.fill_dot_grid({v.board.x + pitch / 2, v.board.y + pitch / 2},
+                         {v.board.x + v.board.w, v.board.y + v.board.h}, pitch, 1, DOT);
 }
 
 // The bay a root stands in as a carriage or the engine, or an empty map.
