@@ -18,10 +18,12 @@ namespace {
 
 // The largest side a picture is rendered at; beyond it the raster is stretched.
 constexpr int MAX_RASTER = 4096;
-// Renderings kept per image: a frame draws one image at a few sizes (the wheels of an
-// engine and of a carriage), and rendering an SVG or scaling a PNG well costs far more
-// than painting the result.
-constexpr std::size_t RASTERS_KEPT = 8;
+// Renderings kept per image: a frame draws one image at many sizes (a block's texture on
+// the table, in the tray's keys and in the panels, the wheels of an engine and of a
+// carriage), and rendering an SVG or scaling a PNG well costs far more than painting the
+// result. The newest are kept up to a count and a size in pixels.
+constexpr std::size_t RASTERS_KEPT = 48;
+constexpr std::size_t RASTER_PIXELS_KEPT = std::size_t(1) << 22;  // 16 MB a picture
 
 bool finite(double v) { return std::isfinite(v); }
 bool finite(Vec2 p) { return finite(p.x) && finite(p.y); }
@@ -500,7 +502,11 @@ cairo_surface_t* CairoCanvas::raster(Image& img, int width, int height) {
     std::rotate(img.rasters.begin(), img.rasters.begin() + i, img.rasters.begin() + i + 1);
     return img.rasters.front().surface;
   }
-  if (img.rasters.size() >= RASTERS_KEPT) {
+  std::size_t pixels = std::size_t(width) * std::size_t(height);
+  for (const Image::Raster& r : img.rasters) pixels += std::size_t(r.w) * std::size_t(r.h);
+  while (!img.rasters.empty() &&
+         (img.rasters.size() >= RASTERS_KEPT || pixels > RASTER_PIXELS_KEPT)) {
+    pixels -= std::size_t(img.rasters.back().w) * std::size_t(img.rasters.back().h);
     cairo_surface_destroy(img.rasters.back().surface);
     img.rasters.pop_back();
   }
