@@ -184,6 +184,18 @@ void selection_outline(Drawing& d, const Body& b, const std::vector<Body>& entri
   stroke_union(d.canvas, shapes, SELECTION, WIDTH);
 }
 
+// One kept part for as long as it lives.
+class Kept {
+ public:
+  Kept(Canvas& canvas, int slot) : canvas_(canvas) { canvas_.begin_kept(slot); }
+  ~Kept() { canvas_.end_kept(); }
+  Kept(const Kept&) = delete;
+  Kept& operator=(const Kept&) = delete;
+
+ private:
+  Canvas& canvas_;
+};
+
 void constructions(Toy& v, Drawing& d, const std::vector<Body>& present) {
   const Value& preview = v.preview;
   std::vector<std::int64_t> skipped = left_out(v);
@@ -212,9 +224,12 @@ void constructions(Toy& v, Drawing& d, const std::vector<Body>& present) {
 
   const bool moving = v.grab.get("moving").as_bool();
   const bool departing = v.is_station() && v.departure > 0;
+  int place = 0;
   for (const Value& r : m.roots.items()) {
     const Value& n = r.get("node");
     std::int64_t id = node_id(n);
+    // Each root a part of its own, so that a change to one spares the others' pixels.
+    Kept part(d.canvas, KEPT_ROOTS + place++);
     if (holds(skipped, id)) continue;
     // A departing train carries what fills its bays (draw_departure).
     if (departing && in_bay(v, id)) continue;
@@ -242,6 +257,7 @@ void constructions(Toy& v, Drawing& d, const std::vector<Body>& present) {
   }
 
   // The preview laid over the table.
+  Kept over(d.canvas, KEPT_OVER);
   if (preview.has("parts")) {
     std::vector<Body> parts;
     for (const Body& b : scene)
@@ -269,6 +285,7 @@ void constructions(Toy& v, Drawing& d, const std::vector<Body>& present) {
     Vec2 start = v.grab.get("start").as_vec2();
     render(d, of_root(present, carried), false, {v.pointer.x - start.x, v.pointer.y - start.y});
   }
+  if (v.is_station() && v.departure > 0) draw_departure(v, d);
 }
 
 // ---- the dock's panels -------------------------------------------------------------
@@ -427,9 +444,8 @@ void compose(Toy& v, Canvas& canvas) {
     if (has_area(v.machine_area())) draw_machine(v, d);
     if (v.station().get("goal").size() > 0) draw_motion_goal(v, d);
   }
-  constructions(v, d, present);
-  if (v.is_station() && v.departure > 0) draw_departure(v, d);
   canvas.end_kept();
+  constructions(v, d, present);
   v.preview_model = std::move(outcome);
   canvas.begin_kept(KEPT_PANELS);
   panels(v, d);

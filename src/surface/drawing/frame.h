@@ -26,8 +26,11 @@ struct Drawing;
 
 // ---- the frame ---------------------------------------------------------------------
 
-// The parts of a frame a canvas may keep (Canvas::begin_kept).
-enum KeptPart : int { KEPT_GROUND, KEPT_BOARD, KEPT_PANELS, KEPT_TRAY };
+// The parts of a frame a canvas may keep (Canvas::begin_kept): the ground with the table,
+// the station's goals and machine, the dock's panels, the tray, what lies over the
+// constructions (the preview, the carried root, a departing train), and from
+// KEPT_ROOTS on one part for each construction, by its place among the roots.
+enum KeptPart : int { KEPT_GROUND, KEPT_BOARD, KEPT_PANELS, KEPT_TRAY, KEPT_OVER, KEPT_ROOTS };
 
 // Draws the whole view on `canvas` and clears the view's wish for a redraw.
 void draw_frame(Toy& view, Canvas& canvas);
