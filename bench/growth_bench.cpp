@@ -8,9 +8,10 @@
 // (nothing kept from the frame before). BM_FrameCairoBoardChanged_*: the frame after
 // the board changed (its first root selected, then not, in turn): the ground and the
 // tray are painted back, the board and the panels drawn. BM_FrameCairoUnchanged_*: the
-// same frame again, every part painted back. BM_PointerMove_*: one move of a drag, the
-// `prepare` it runs included: a unit block from the tray carried around a construction,
-// close enough to be offered a join; in a sandbox its last piece carried over the others.
+// same frame again, every part painted back; `kept_mb` the pixels the canvas keeps for
+// its parts. BM_PointerMove_*: one move of a drag, the `prepare` it runs included: a unit
+// block from the tray carried around a construction, close enough to be offered a join;
+// in a sandbox its last piece carried over the others.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -55,6 +56,7 @@ void frame(benchmark::State& state, Model m, Since since) {
     draw_frame(toy, canvas);
   }
   state.counters["bodies"] = double(toy.geometry.size());
+  state.counters["kept_mb"] = double(canvas.kept_bytes()) / 1e6;
   state.counters["painted_back"] =
       double(canvas.painted_back() - before) /
       double(std::max<benchmark::IterationCount>(state.iterations(), 1));

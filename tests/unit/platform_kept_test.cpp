@@ -134,6 +134,35 @@ TEST(KeptParts, NewSizesAndRatiosAndForgettingDrawAgain) {
   EXPECT_EQ(kept.painted_back(), 6u);
 }
 
+TEST(KeptParts, KeptPixelsStayWithinTwiceTheImageAndGoWithTheirParts) {
+  NativeAssets assets(TABRILO_ASSET_DIR);
+  const std::size_t image = 96 * 64 * 4;
+  // The ground and three parts of most of the image each: one of them fits beside it.
+  auto frame = [](Canvas& c, int parts) {
+    c.begin_kept(0, true);
+    c.fill_rect({0, 0, 96, 64}, GROUND);
+    c.end_kept();
+    for (int i = 1; i <= parts; ++i) {
+      c.begin_kept(i);
+      c.fill_rect({double(i), double(i), 80, 50}, with_alpha(INK, 0.3));
+      c.end_kept();
+    }
+  };
+  CairoCanvas kept(assets, 96, 64), fresh(assets, 96, 64);
+  frame(fresh, 3);
+  for (int i = 0; i < 3; ++i) {
+    frame(kept, 3);
+    EXPECT_LE(kept.kept_bytes(), 2 * image);
+    EXPECT_GT(kept.kept_bytes(), image);
+    EXPECT_EQ(first_difference(pixels_of(kept), pixels_of(fresh)), -1) << "frame " << i;
+  }
+  EXPECT_EQ(kept.painted_back(), 4u);  // the ground and one part, twice
+  // Parts not drawn in the last frame let their pixels go.
+  frame(kept, 0);
+  frame(kept, 0);
+  EXPECT_EQ(kept.kept_bytes(), image);
+}
+
 TEST(KeptParts, APartThatKeepsChangingIsKeptAgainOnceItStays) {
   NativeAssets assets(TABRILO_ASSET_DIR);
   CairoCanvas kept(assets, 96, 64);

@@ -632,6 +632,19 @@ void CairoCanvas::begin_kept(int slot, bool opaque) {
   if (!svg_path_.empty() || keeper_.recording() || slot < 0) return;
   keeping_ = true;
   keeper_.begin(slot, opaque);
+  drop_kept();
+}
+
+std::size_t CairoCanvas::kept_bytes() const {
+  std::size_t bytes = 0;
+  for (const std::vector<std::uint32_t>& pixels : kept_) bytes += pixels.capacity() * 4;
+  return bytes;
+}
+
+void CairoCanvas::drop_kept() {
+  for (int slot : keeper_.take_dropped())
+    if (std::size_t(slot) < kept_.size())
+      std::vector<std::uint32_t>().swap(kept_[std::size_t(slot)]);
 }
 
 void CairoCanvas::replay(const KeptCall& k) {
@@ -685,6 +698,7 @@ void CairoCanvas::replay(const KeptCall& k) {
 void CairoCanvas::end_kept() {
   if (!keeper_.recording()) return;
   Keeper::Then then = keeper_.end();
+  drop_kept();
   DeviceBox box = keeper_.area();
   std::size_t slot = std::size_t(keeper_.slot());
   if (kept_.size() <= slot) kept_.resize(slot + 1);

@@ -97,6 +97,8 @@ class CairoCanvas final : public Canvas {
   void forget_kept() { keeper_.interrupt(true); }
   // How many parts were painted back instead of drawn, since the canvas was made.
   std::size_t painted_back() const { return painted_back_; }
+  // The bytes of the pixels kept for parts now.
+  std::size_t kept_bytes() const;
 
  private:
   struct Image;  // a decoded PNG, or an SVG with its latest renderings
@@ -115,6 +117,7 @@ class CairoCanvas final : public Canvas {
   // Otherwise tells the keeper where the call will draw and answers false.
   bool recorded(KeptCall call);
   void replay(const KeptCall& call);
+  void drop_kept();  // frees the pixels of the parts the keeper let go
   DeviceBox image_box() const { return {0, 0, width_, height_}; }
 
   const Assets& assets_;

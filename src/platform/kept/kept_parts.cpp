@@ -202,6 +202,20 @@ Rect reach(const KeptCall& call) {
 Keeper::Keeper(DeviceBox image, double margin, MeasureText measure)
     : image_(image), margin_(margin), measure_(std::move(measure)) {}
 
+std::size_t Keeper::budget() const {
+  return 2 * std::size_t(std::max(0, image_.x1 - image_.x0)) *
+         std::size_t(std::max(0, image_.y1 - image_.y0));
+}
+
+void Keeper::let_go(std::size_t slot) {
+  Slot& s = slots_[slot];
+  s.kept = false;
+  if (s.held == 0) return;
+  held_ -= s.held;
+  s.held = 0;
+  dropped_.push_back(int(slot));
+}
+
 void Keeper::resize(DeviceBox image) {
   image_ = image;
   interrupt(true);
@@ -242,7 +256,18 @@ void Keeper::begin(int slot, bool opaque) {
   if (opaque) {
     frame_.clear();
     framed_ = true;
-    for (Slot& s : slots_) s.touched = false;
+    ++frames_;
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+      Slot& s = slots_[i];
+      s.touched = false;
+      // Not drawn in the last frame: what it kept is let go.
+      if (s.known && s.seen + 1 < frames_ && int(i) != current_) {
+        let_go(i);
+        s.known = false;
+        s.changes = 0;
+        std::vector<KeptCall>().swap(s.calls);
+      }
+    }
   }
 }
 
@@ -301,11 +326,23 @@ Keeper::Then Keeper::end() {
     s.under = std::move(under);
     s.clean = !s.touched;
     // Pixels under a direct call cannot be had again; a part whose calls changed twice
-    // in a row is copied out again once they come out the same.
-    s.kept = usable && s.clean && s.changes <= 1;
+    // in a row is copied out again once they come out the same; and none beyond the
+    // budget are kept.
+    std::size_t need =
+        s.area.empty() ? 0
+                       : std::size_t(s.area.x1 - s.area.x0) * std::size_t(s.area.y1 - s.area.y0);
+    bool keep = usable && s.clean && s.changes <= 1 && held_ - s.held + need <= budget();
+    if (keep) {
+      held_ = held_ - s.held + need;
+      s.held = need;
+      s.kept = true;
+    } else {
+      let_go(std::size_t(current_));
+    }
     then = s.kept ? Then::draw_and_keep : Then::draw;
   }
   pending_.clear();
+  s.seen = frames_;
   if (framed_) frame_.push_back({current_, s.area, s.generation});
   s.touched = false;
   return then;
@@ -323,9 +360,10 @@ void Keeper::interrupt(bool all) {
   framed_ = false;
   frame_.clear();
   if (!all) return;
-  for (Slot& s : slots_) {
-    s.known = s.kept = false;
-    s.changes = 0;
+  for (std::size_t i = 0; i < slots_.size(); ++i) {
+    let_go(i);
+    slots_[i].known = false;
+    slots_[i].changes = 0;
   }
 }
 

@@ -11,7 +11,9 @@
 // their pixels may have) and over calls drawn directly, which count when they reached
 // into its area. An opaque part starts a frame; a part that is not opaque and has no
 // frame under it is always drawn. A part whose calls change frame after frame has its
-// pixels copied out again only once they come out the same.
+// pixels copied out again only once they come out the same. The pixels kept stay within
+// twice the image: a part that would go beyond is drawn instead, and a part not drawn in
+// the last frame lets its pixels and calls go.
 //
 // The backend records each call of a part (`record`), asks `end` what to do, and then
 // paints the kept pixels back, or replays the calls (between `begin_replay` and
@@ -26,6 +28,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/canvas.h"
@@ -110,6 +113,10 @@ class Keeper {
     draw_and_keep,  // replay the calls, then copy the area's pixels out for next time
     draw,           // replay the calls; nothing is kept
   };
+  // At most this many pixels are kept, all parts together: twice the image.
+  std::size_t budget() const;
+  // The pixels kept now.
+  std::size_t held() const { return held_; }
 
   // Where calls can paint at all (the image), how far past its reach a call may touch
   // pixels (antialiasing, device pixels), and how text is measured for its reach.
@@ -137,6 +144,8 @@ class Keeper {
   // The pixels changed outside any frame (a clear): the frame ends; with `all`, nothing
   // kept may be painted back any more.
   void interrupt(bool all);
+  // The slots whose kept pixels the backend may free now (asked after `begin` and `end`).
+  std::vector<int> take_dropped() { return std::exchange(dropped_, {}); }
 
  private:
   struct Slot {
@@ -149,6 +158,8 @@ class Keeper {
     std::uint64_t generation = 0;      // changes whenever its pixels may have
     bool touched = false;              // a direct call reached its area this frame
     bool clean = true;                 // none had when it was last drawn
+    std::size_t held = 0;              // the pixels kept for it
+    std::uint64_t seen = 0;            // the frame it was last drawn in
   };
   struct Done {
     int slot = 0;
@@ -158,6 +169,7 @@ class Keeper {
   Slot& slot_at(int slot);
   DeviceBox bounds(const KeptCall& call) const;
   void widen(DeviceBox b);
+  void let_go(std::size_t slot);  // its kept pixels are dropped
 
   DeviceBox image_;
   double margin_ = 1;
@@ -175,6 +187,9 @@ class Keeper {
   std::size_t matched_ = 0;
   DeviceBox pending_area_;  // the reach of the calls in `pending`
   std::vector<KeptCall> pending_;
+  std::size_t held_ = 0;      // the pixels kept, all slots together
+  std::uint64_t frames_ = 0;  // frames begun (opaque parts)
+  std::vector<int> dropped_;  // slots whose pixels were let go since last asked
 };
 
 }  // namespace tabrilo

@@ -372,6 +372,14 @@ mergeInto(LibraryManager.library, {
     ctx.restore();
     return 1;
   },
+  tabrilo_web_keep_drop__deps: ['$TabriloWeb'],
+  tabrilo_web_keep_drop: function (slot) {
+    var off = TabriloWeb.kept[slot];
+    if (!off) return;
+    off.width = 0;  // its memory goes at once, not when it is collected
+    off.height = 0;
+    delete TabriloWeb.kept[slot];
+  },
   tabrilo_web_loads__deps: ['$TabriloWeb'],
   tabrilo_web_loads: function () { return TabriloWeb.loads; },
 

@@ -224,6 +224,7 @@ void WebCanvas::begin_kept(int slot, bool opaque) {
   if (keeper_.recording() || slot < 0) return;
   keeping_ = true;
   keeper_.begin(slot, opaque);
+  for (int dropped : keeper_.take_dropped()) tabrilo_web_keep_drop(dropped);
 }
 
 void WebCanvas::replay(const KeptCall& k) {
@@ -277,6 +278,7 @@ void WebCanvas::replay(const KeptCall& k) {
 void WebCanvas::end_kept() {
   if (!keeper_.recording()) return;
   Keeper::Then then = keeper_.end();
+  for (int dropped : keeper_.take_dropped()) tabrilo_web_keep_drop(dropped);
   DeviceBox box = keeper_.area();
   const int slot = keeper_.slot(), w = box.x1 - box.x0, h = box.y1 - box.y0;
   if (then == Keeper::Then::paint_back && tabrilo_web_keep_paint(slot, box.x0, box.y0, w, h))

@@ -33,7 +33,8 @@ int tabrilo_web_texture_ready(const char* path, int path_len);  // 1 when it dra
 // when nothing of that size was kept).
 void tabrilo_web_keep_copy(int slot, int x, int y, int w, int h);
 int tabrilo_web_keep_paint(int slot, int x, int y, int w, int h);
-int tabrilo_web_loads();  // images and fonts that finished loading, ever
+void tabrilo_web_keep_drop(int slot);  // the part's pixels are not needed any more
+int tabrilo_web_loads();               // images and fonts that finished loading, ever
 void tabrilo_web_load_assets();
 int tabrilo_web_assets_pending();
 int tabrilo_web_take_redraw();
