@@ -98,9 +98,9 @@ class CountingStorage final : public Storage {
     written += bytes.size();
     return inner_.write(name, bytes);
   }
-  bool append(std::string_view name, std::string_view bytes) override {
+  bool write_at(std::string_view name, std::size_t offset, std::string_view bytes) override {
     written += bytes.size();
-    return inner_.append(name, bytes);
+    return inner_.write_at(name, offset, bytes);
   }
   bool flush(std::string_view name) override { return inner_.flush(name); }
   Renamed rename(std::string_view from, std::string_view to) override {

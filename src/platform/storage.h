@@ -4,7 +4,8 @@
 // with a path separator, "." or ".." is refused. The session serializes its values itself
 // and saves through a temporary file: write, flush, rename over the old file, which
 // also makes the directory entry durable; what changed since goes in a journal beside
-// it, by appends that a flush makes durable. Every answer says what is on the disk, so a
+// it, written after the last entry (into room laid out beforehand, where the disk keeps
+// zeros for it) and made durable by a flush. Every answer says what is on the disk, so a
 // rename that happened is reported as one even when making it durable failed. In the
 // browser `persist` then copies the directory to the browser's persistent store;
 // elsewhere it does nothing.
@@ -12,6 +13,7 @@
 // Backends: native/ (a directory on disk), web/ (IndexedDB-backed), headless/ (in memory).
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,10 +38,11 @@ class Storage {
   // Creates or truncates the file and writes the bytes; false on any failure, which may
   // leave part of the bytes behind.
   virtual bool write(std::string_view name, std::string_view bytes) = 0;
-  // Adds the bytes at the end of the file, creating it when missing; false on any
-  // failure, which may leave part of the bytes behind.
-  virtual bool append(std::string_view name, std::string_view bytes) = 0;
-  // Forces the file's bytes to the disk (fsync); false on failure.
+  // Writes the bytes into the file from byte `offset` on, over what it holds there and past
+  // its end as needed, never shortening it; creates it when missing. False on any failure,
+  // which may leave part of the bytes behind.
+  virtual bool write_at(std::string_view name, std::size_t offset, std::string_view bytes) = 0;
+  // Forces the file's bytes, and its size, to the disk (fdatasync); false on failure.
   virtual bool flush(std::string_view name) = 0;
   // Renames `from` over `to` (replacing it) and makes the rename durable.
   virtual Renamed rename(std::string_view from, std::string_view to) = 0;

@@ -318,24 +318,29 @@ JournalRead read_journal(const Storage& storage, std::string_view file,
       break;
     if (number == 1) j.anchor.nonce = as_anchor(h.value.get("nonce"));
     j.segments = number;
-    j.bytes += in.size();
-    j.last_bytes = in.size();
     while (at < in.size()) {
+      const std::size_t start = at;
       std::optional<std::string_view> payload = next_frame(in, at);
       Decoded d = payload ? deserialize(*payload) : Decoded{Value(), "torn"};
       if (!d.ok() || !d.value.is_map()) {
-        j.open = false;  // torn or damaged: dropped, with everything after it
-        return r;
+        at = start;
+        // Zeros to the end are room laid out for entries to come; anything else is a torn
+        // or damaged entry, dropped with everything after it.
+        if (in.find_first_not_of('\0', at) != std::string_view::npos) j.open = false;
+        break;
       }
       r.entries.push_back(std::move(d.value));
     }
+    j.bytes += at;
+    j.last_bytes = at;
+    if (!j.open) return r;
   }
   return r;
 }
 
 // ---- writing -----------------------------------------------------------------------
 
-void begin_journal(Storage& storage, std::string_view file, Journal& journal) {
+void begin_journal(Storage& storage, std::string_view file, Journal& journal, std::size_t room) {
   if (!journal.open || journal.segments > 0) return;
   const std::string name = segment_name(file, 1);
   const std::string opening = segment_opening(journal.anchor, 1);
@@ -345,6 +350,13 @@ void begin_journal(Storage& storage, std::string_view file, Journal& journal) {
   }
   journal.segments = 1;
   journal.bytes = journal.last_bytes = opening.size();
+  // Laid out in pieces, so that room for a large journal costs little memory.
+  const std::string zeros(std::min<std::size_t>(room, 256 * 1024), '\0');
+  bool laid = true;
+  for (std::size_t done = 0; laid && done < room; done += zeros.size())
+    laid = storage.write_at(name, opening.size() + done,
+                            std::string_view(zeros).substr(0, room - done));
+  if (room > 0 && laid) storage.flush(name);
 }
 
 bool wants_fold(const Journal& journal) {
@@ -362,7 +374,7 @@ Added add_entry(Storage& storage, std::string_view file, Journal& journal, std::
   const std::size_t before = fresh ? 0 : journal.last_bytes;
   std::string added = fresh ? segment_opening(journal.anchor, number) : std::string();
   append_frame(added, payload);
-  const bool written = fresh ? storage.write(name, added) : storage.append(name, added);
+  const bool written = fresh ? storage.write(name, added) : storage.write_at(name, before, added);
   const bool durable = written && storage.flush(name) && (!fresh || storage.sync());
   if (durable) {
     journal.segments = number;
@@ -381,11 +393,15 @@ Added add_entry(Storage& storage, std::string_view file, Journal& journal, std::
   if (fresh) {
     // A new segment is written whole again by the next entry; only all of it counts.
     if (got != added) return Added::nothing;
-  } else if (got.size() == before) {
-    return Added::nothing;
-  } else if (got.size() != before + added.size() || got.substr(before) != added) {
+  } else if (got.size() < before) {
     journal.open = false;
-    return got.size() > before && got.size() < before + added.size() ? Added::torn : Added::unknown;
+    return Added::unknown;
+  } else if (got.substr(before, added.size()) != added) {
+    // Only zeros where the entry was to go: none of it is there (its room, or nothing).
+    const std::string_view there = got.substr(before, added.size());
+    if (there.find_first_not_of('\0') == std::string_view::npos) return Added::nothing;
+    journal.open = false;
+    return Added::torn;  // a reader drops it
   }
   journal.segments = number;
   journal.bytes += added.size();

@@ -13,8 +13,11 @@
 // are never taken for this one's); then come entries, each framed by its length and a
 // checksum. Reading takes the entries in order and stops at the first frame that is torn
 // or damaged, or at a segment that does not continue the journal: what comes before it
-// is kept. On the disk one segment grows by appends; in the browser, whose store copies
-// whole files, every entry gets a segment of its own.
+// is kept. On the disk one segment takes every entry, written after the last one: a
+// fresh segment is laid out with room (zero bytes) for the entries to come, so that an
+// entry written into it changes no file size and its flush waits for its bytes alone;
+// zeros after the last entry are that room, not a torn entry. In the browser, whose store
+// copies whole files, every entry gets a segment of its own, without room.
 //
 // Sections: names and limits · entries · segments · reading · writing.
 #pragma once
@@ -102,8 +105,9 @@ struct Journal {
   JournalAnchor anchor;        // what it continues
   bool open = false;           // entries may be added: the segments on the disk are whole
   std::int64_t segments = 0;   // segments of this journal on the disk
-  std::size_t bytes = 0;       // their bytes in all
-  std::size_t last_bytes = 0;  // the bytes of the last segment
+  std::size_t bytes = 0;       // their bytes in all, room left out
+  std::size_t last_bytes =
+      0;  // the bytes of the last segment, room left out: where the next entry goes
   bool unflushed = false;      // the last entry is whole, but its flush failed
 };
 
@@ -119,9 +123,11 @@ JournalRead read_journal(const Storage& storage, std::string_view file,
 // ---- writing -----------------------------------------------------------------------
 
 // Writes the opening of the journal's first segment, with no entry yet, so that a file
-// just written is known at the next start for one this game wrote. A failure leaves
-// the journal without segments: the first entry writes the opening again.
-void begin_journal(Storage& storage, std::string_view file, Journal& journal);
+// just written is known at the next start for one this game wrote, followed by `room`
+// zero bytes for the entries to come. A failure of the opening leaves the journal
+// without segments: the first entry writes the opening again; room that could not be
+// laid out is only slower to write into.
+void begin_journal(Storage& storage, std::string_view file, Journal& journal, std::size_t room = 0);
 
 // Whether the journal has grown enough to be folded into a fresh progress file (longer
 // than FOLD_BYTES and than that file, or MAX_SEGMENTS segments).
@@ -136,9 +142,10 @@ enum class Added {
   unknown,    // what the journal holds could not be read back; the journal is closed
 };
 
-// Adds one entry: appended to the last segment, or in a segment of its own (the first
-// one, or every one when `own_segment`), flushed; a new segment's directory entry is
-// synced too. A closed journal takes nothing (answers `nothing`): the caller folds.
+// Adds one entry: written after the last entry of the last segment, or in a segment of
+// its own (the first one, or every one when `own_segment`), flushed; a new segment's
+// directory entry is synced too. A closed journal takes nothing (answers `nothing`): the caller
+// folds.
 Added add_entry(Storage& storage, std::string_view file, Journal& journal, std::string_view payload,
                 bool own_segment);
 

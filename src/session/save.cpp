@@ -341,8 +341,10 @@ void fold(const Value& record, SaveBook& book, const SaveOutlet& out) {
     return;
   }
   drop_segments(storage, out.name);
-  // The journal's first segment opens at once: it says that this game wrote the file.
-  begin_journal(storage, out.name, book.journal);
+  // The journal's first segment opens at once: it says that this game wrote the file. On
+  // the disk it has room for as much as the journal takes before the next fold.
+  begin_journal(storage, out.name, book.journal,
+                out.browser ? 0 : std::max(FOLD_BYTES, bytes.size()));
   book.save_failed = false;
   if (out.browser) storage.persist();
 }

@@ -32,15 +32,14 @@ class FlakyStorage final : public Storage {
     files[std::string(name)] = std::string(bytes);
     return !fail_close;
   }
-  bool append(std::string_view name, std::string_view bytes) override {
-    ops.push_back("append " + std::string(name));
+  bool write_at(std::string_view name, std::size_t offset, std::string_view bytes) override {
+    ops.push_back("write_at " + std::string(name));
     if (read_only || locked.count(std::string(name)) || !plain_file_name(name)) return false;
-    if (full_disk) {
-      files[std::string(name)] += std::string(bytes.substr(0, bytes.size() / 2));
-      return false;
-    }
-    files[std::string(name)] += bytes;
-    return !fail_close;
+    std::string& file = files[std::string(name)];
+    const std::string_view fitted = full_disk ? bytes.substr(0, bytes.size() / 2) : bytes;
+    if (file.size() < offset + fitted.size()) file.resize(offset + fitted.size(), '\0');
+    file.replace(offset, fitted.size(), fitted);
+    return !full_disk && !fail_close;
   }
   bool flush(std::string_view name) override {
     ops.push_back("flush " + std::string(name));

@@ -198,14 +198,16 @@ TEST(JournalEntry, WhatDoesNotFitARecordChangesNothing) {
   for (const Value& e : foreign) EXPECT_EQ(replayed(base, {e}), base) << serialize(e).size();
 }
 
-// A journal of `count` entries beside a file, as saves leave it.
+// A journal of `count` entries beside a file, as saves leave it: on the disk after a fold
+// with `room` laid out, or in the browser a segment for each entry.
 struct Written {
   MemoryStorage disk;
   std::string base = serialize(record());
   Journal journal{anchor_of(base), true};
   std::vector<std::string> payloads;
-  Written(int count, bool own_segments) {
+  Written(int count, bool own_segments, std::size_t room = 0) {
     disk.write(FILE_NAME, base);
+    if (room > 0) begin_journal(disk, FILE_NAME, journal, room);
     for (int i = 0; i < count; ++i) {
       payloads.push_back(serialize(Value::map({{"set", Value::map({{"music", i % 2 == 0}})}})));
       EXPECT_EQ(add_entry(disk, FILE_NAME, journal, payloads.back(), own_segments), Added::done);
@@ -215,31 +217,66 @@ struct Written {
 };
 
 TEST(JournalReading, StopsAtTheFirstTornOrDamagedEntryAndKeepsTheOnesBefore) {
-  Written w(3, false);
-  const std::string whole = w.segment(1);
-  const std::size_t last = whole.size() - (12 + w.payloads[2].size());
-  JournalRead all = read_journal(w.disk, FILE_NAME, w.base);
-  EXPECT_EQ(all.entries.size(), 3u);
-  EXPECT_TRUE(all.journal.open);
-  EXPECT_EQ(all.journal.bytes, whole.size());
+  // Entries at the end of the segment, and entries followed by the zeros of their room,
+  // where a torn entry leaves the rest of its room as it was.
+  for (std::size_t room : {std::size_t(0), std::size_t(4096)}) {
+    Written w(3, false, room);
+    const std::string whole = w.segment(1);
+    const std::size_t used = w.journal.last_bytes;
+    ASSERT_EQ(whole.size() > used, room > 0);  // room is left after the entries
+    const std::size_t last = used - (12 + w.payloads[2].size());
+    JournalRead all = read_journal(w.disk, FILE_NAME, w.base);
+    EXPECT_EQ(all.entries.size(), 3u) << room;
+    EXPECT_TRUE(all.journal.open) << room;
+    EXPECT_EQ(all.journal.bytes, used) << room;
+    EXPECT_EQ(all.journal.last_bytes, used) << room;
 
-  // Cut anywhere inside the last frame: the two before it stay.
-  for (std::size_t cut = last; cut < whole.size(); ++cut) {
-    w.disk.write(segment_name(FILE_NAME, 1), whole.substr(0, cut));
+    // Cut anywhere inside the last frame: the two before it stay.
+    for (std::size_t cut = last; cut < used; ++cut) {
+      w.disk.write(segment_name(FILE_NAME, 1),
+                   whole.substr(0, cut) + std::string(whole.size() - used, '\0'));
+      JournalRead r = read_journal(w.disk, FILE_NAME, w.base);
+      ASSERT_EQ(r.entries.size(), 2u) << cut;
+      EXPECT_EQ(r.journal.open, cut == last) << cut;
+    }
+    // A damaged byte in the second frame, its length, checksum or payload: one stays.
+    const std::size_t second = last - (12 + w.payloads[1].size());
+    for (std::size_t at : {second, second + 5, last - 1}) {
+      std::string damaged = whole;
+      damaged[at] = static_cast<char>(damaged[at] ^ 0x5a);
+      w.disk.write(segment_name(FILE_NAME, 1), damaged);
+      JournalRead r = read_journal(w.disk, FILE_NAME, w.base);
+      EXPECT_EQ(r.entries.size(), 1u) << at;
+      EXPECT_FALSE(r.journal.open) << at;
+    }
+    // Anything but zeros in the room is not room: the journal ends there, closed.
+    std::string stray = whole;
+    stray.back() = 'x';
+    w.disk.write(segment_name(FILE_NAME, 1), stray);
     JournalRead r = read_journal(w.disk, FILE_NAME, w.base);
-    ASSERT_EQ(r.entries.size(), 2u) << cut;
-    EXPECT_EQ(r.journal.open, cut == last) << cut;
+    EXPECT_EQ(r.entries.size(), room > 0 ? 3u : 2u) << room;
+    EXPECT_FALSE(r.journal.open) << room;
   }
-  // A damaged byte in the second frame, its length, checksum or payload: one stays.
-  const std::size_t second = last - (12 + w.payloads[1].size());
-  for (std::size_t at : {second, second + 5, last - 1}) {
-    std::string damaged = whole;
-    damaged[at] = static_cast<char>(damaged[at] ^ 0x5a);
-    w.disk.write(segment_name(FILE_NAME, 1), damaged);
-    JournalRead r = read_journal(w.disk, FILE_NAME, w.base);
-    EXPECT_EQ(r.entries.size(), 1u) << at;
-    EXPECT_FALSE(r.journal.open) << at;
-  }
+}
+
+TEST(JournalWriting, EntriesGoIntoTheRoomAfterTheLastOneAndPastItWhenItIsFull) {
+  Written w(2, false, 200);
+  const std::size_t laid_out = w.segment(1).size();
+  // A journal read back from the disk takes its next entry where the last one ends.
+  JournalRead r = read_journal(w.disk, FILE_NAME, w.base);
+  const std::string third = serialize(Value::map({{"set", Value::map({{"mode", "s1"}})}}));
+  ASSERT_EQ(add_entry(w.disk, FILE_NAME, r.journal, third, false), Added::done);
+  EXPECT_EQ(w.segment(1).size(), laid_out);
+  // An entry larger than the room left goes past its end.
+  const std::string large =
+      serialize(Value::map({{"set", Value::map({{"mode", std::string(400, 'm')}})}}));
+  ASSERT_EQ(add_entry(w.disk, FILE_NAME, r.journal, large, false), Added::done);
+  EXPECT_EQ(w.segment(1).size(), r.journal.last_bytes);
+  JournalRead again = read_journal(w.disk, FILE_NAME, w.base);
+  ASSERT_EQ(again.entries.size(), 4u);
+  EXPECT_EQ(serialize(again.entries[2]), third);
+  EXPECT_EQ(serialize(again.entries[3]), large);
+  EXPECT_TRUE(again.journal.open);
 }
 
 TEST(JournalReading, SegmentsOfAnotherFileOrJournalAreNotTaken) {

@@ -142,11 +142,19 @@ TEST(ProgressFile, FirstStartWritesAFreshFile) {
   ASSERT_TRUE(disk.files.count(FILE_NAME));
   EXPECT_FALSE(disk.files.count(TEMP_NAME));
   EXPECT_TRUE(rescues(disk).empty());
-  // Then the journal opens beside the file, which marks it as one the game wrote.
+  // Then the journal opens beside the file, which marks it as one the game wrote, with
+  // room for the entries to come: zeros, flushed.
   const std::string journal = FILE_NAME + ".journal.1";
-  EXPECT_EQ(disk.ops, (std::vector<std::string>{"write " + TEMP_NAME, "flush " + TEMP_NAME,
-                                                "rename " + TEMP_NAME + " " + FILE_NAME, "sync",
-                                                "write " + journal, "flush " + journal, "sync"}));
+  ASSERT_GT(disk.ops.size(), 8u);
+  EXPECT_EQ(std::vector<std::string>(disk.ops.begin(), disk.ops.begin() + 7),
+            (std::vector<std::string>{"write " + TEMP_NAME, "flush " + TEMP_NAME,
+                                      "rename " + TEMP_NAME + " " + FILE_NAME, "sync",
+                                      "write " + journal, "flush " + journal, "sync"}));
+  EXPECT_EQ(disk.ops[7], "write_at " + journal);
+  EXPECT_EQ(disk.ops.back(), "flush " + journal);
+  const Journal read = read_journal(disk, FILE_NAME, disk.files[FILE_NAME]).journal;
+  EXPECT_TRUE(read.open);
+  EXPECT_EQ(disk.files[journal].size() - read.last_bytes, FOLD_BYTES);
   Value f = g.file();
   EXPECT_TRUE(usable_progress(f));
   EXPECT_EQ(f.get("mode"), Value("home"));
@@ -519,7 +527,7 @@ TEST(ProgressFile, WritesOnlyWhenTheRecordDiffers) {
   g.start();
   auto writes = [&] {
     return std::count_if(disk.ops.begin(), disk.ops.end(), [](const std::string& op) {
-      return op.rfind("write ", 0) == 0 || op.rfind("append ", 0) == 0;
+      return op.rfind("write ", 0) == 0 || op.rfind("write_at ", 0) == 0;
     });
   };
   const auto first = writes();  // the file, and the journal's opening

@@ -807,12 +807,16 @@ TEST(SessionSave, ACommitWritesItsChangeAndAReopenFindsIt) {
   const std::string file = g.disk.files().at(FILE_NAME);
   ASSERT_TRUE(read_journal(g.disk, FILE_NAME, file).entries.empty());
   const std::size_t state = serialize(g.s->construction_state()).size();
+  const std::size_t laid_out = g.disk.files().at(journal).size();
 
   Value outcome = g.drag_key(1, Vec2{6, -3});
   ASSERT_TRUE(outcome.get("changed").as_bool());
   EXPECT_EQ(g.disk.files().at(FILE_NAME), file);
   EXPECT_GT(file.size(), 40 * state);
-  EXPECT_LT(g.disk.files().at(journal).size(), state + 2000);
+  JournalRead read = read_journal(g.disk, FILE_NAME, file);
+  EXPECT_EQ(read.entries.size(), 1u);
+  EXPECT_LT(read.journal.bytes, state + 2000);
+  EXPECT_EQ(g.disk.files().at(journal).size(), laid_out) << "written into the room laid out";
 
   const Value now = g.s->construction_state();
   g.open();

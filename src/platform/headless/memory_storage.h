@@ -24,9 +24,11 @@ class MemoryStorage final : public Storage {
     files_[std::string(name)] = std::string(bytes);
     return true;
   }
-  bool append(std::string_view name, std::string_view bytes) override {
+  bool write_at(std::string_view name, std::size_t offset, std::string_view bytes) override {
     if (fail_writes_ || !plain_file_name(name)) return false;
-    files_[std::string(name)] += bytes;
+    std::string& file = files_[std::string(name)];
+    if (file.size() < offset + bytes.size()) file.resize(offset + bytes.size(), '\0');
+    file.replace(offset, bytes.size(), bytes);
     return true;
   }
   bool flush(std::string_view name) override { return exists(name); }

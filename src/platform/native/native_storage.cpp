@@ -22,10 +22,10 @@ std::string choose_data_dir(std::string_view tabrilo_data_dir, std::string_view 
 
 namespace {
 
-bool fsync_path(const std::string& path, int flags) {
+bool fsync_path(const std::string& path, int flags, bool data_only = false) {
   int fd = ::open(path.c_str(), flags | O_CLOEXEC);
   if (fd < 0) return false;
-  bool ok = ::fsync(fd) == 0;
+  bool ok = (data_only ? ::fdatasync(fd) : ::fsync(fd)) == 0;
   return ::close(fd) == 0 && ok;
 }
 
@@ -82,15 +82,15 @@ bool NativeStorage::write(std::string_view name, std::string_view bytes) {
   return ok && !fails(DiskStep::flush);
 }
 
-bool NativeStorage::append(std::string_view name, std::string_view bytes) {
+bool NativeStorage::write_at(std::string_view name, std::size_t offset, std::string_view bytes) {
   if (!plain_file_name(name)) return false;
-  int fd = ::open(path_of(name).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  int fd = ::open(path_of(name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   const bool full = fails(DiskStep::write);
   const std::size_t size = full ? bytes.size() / 2 : bytes.size();
   bool ok = !full;
   for (std::size_t done = 0; done < size;) {
-    ssize_t n = ::write(fd, bytes.data() + done, size - done);
+    ssize_t n = ::pwrite(fd, bytes.data() + done, size - done, off_t(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       ok = false;
@@ -104,7 +104,9 @@ bool NativeStorage::append(std::string_view name, std::string_view bytes) {
 
 bool NativeStorage::flush(std::string_view name) {
   if (!plain_file_name(name) || fails(DiskStep::fsync)) return false;
-  return fsync_path(path_of(name), O_RDONLY);
+  // The bytes and the size that reading them needs; a write into room the file already
+  // has changes no size, so nothing else waits for the disk.
+  return fsync_path(path_of(name), O_RDONLY, true);
 }
 
 Renamed NativeStorage::rename(std::string_view from, std::string_view to) {

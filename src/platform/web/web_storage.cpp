@@ -47,12 +47,14 @@ bool WebStorage::write(std::string_view name, std::string_view bytes) {
 }
 
 // The whole file goes to the store again: the session gives every journal entry a file
-// of its own in the browser, so that nothing long is appended to.
-bool WebStorage::append(std::string_view name, std::string_view bytes) {
+// of its own in the browser, so that nothing long is written into.
+bool WebStorage::write_at(std::string_view name, std::size_t offset, std::string_view bytes) {
   if (!plain_file_name(name)) return false;
   {
-    std::ofstream out(path_of(name), std::ios::binary | std::ios::app);
+    std::fstream out(path_of(name), std::ios::binary | std::ios::in | std::ios::out);
+    if (!out) out.open(path_of(name), std::ios::binary | std::ios::out);
     if (!out) return false;
+    out.seekp(static_cast<std::streamoff>(offset));
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.flush();
     if (!out) return false;

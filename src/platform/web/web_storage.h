@@ -24,7 +24,7 @@ class WebStorage final : public Storage {
   bool exists(std::string_view name) const override;
   std::optional<std::string> read(std::string_view name) const override;
   bool write(std::string_view name, std::string_view bytes) override;
-  bool append(std::string_view name, std::string_view bytes) override;
+  bool write_at(std::string_view name, std::size_t offset, std::string_view bytes) override;
   bool flush(std::string_view name) override;
   Renamed rename(std::string_view from, std::string_view to) override;
   bool sync() override;
