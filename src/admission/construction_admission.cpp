@@ -116,6 +116,8 @@ Accepted Admission::consume(const Model& m, const Value& k,
   }
   if (result.has("state")) {
     Model model = model_of(result.get("state"));
+    // The roots the gesture left alone keep what the board knew of them.
+    keep_observations(model, m);
     refresh_observations(model);
     std::string_view op = out.plan.get("op").as_string();
     if ((op == "world" || op == "recorded") && model.folded.has(std::int64_t{0})) {

@@ -60,7 +60,8 @@ std::string model_bytes(const Model& m) { return Admission::state_bytes(m, Value
 TEST(Admission, CommitGivesThePreviewModel) {
   Board b;
   std::int64_t a = b.put(block(b.ids), {0, 0});
-  b.put(blocks(3, b.ids), {5, 0});
+  std::int64_t other = b.put(blocks(3, b.ids), {5, 0});
+  refresh_observations(b.model);
   b.grab_body(a, b.model.root(a).get("node"), {0, 0});
   Preview shown = b.drag_to({0, 3});
   ASSERT_EQ(shown.plan.get("op").as_string(), "contact");
@@ -76,6 +77,10 @@ TEST(Admission, CommitGivesThePreviewModel) {
   EXPECT_EQ(done.model->observations, shown.model->observations);
   EXPECT_DOUBLE_EQ(done.model->root(a).get("pos").as_vec2().y, 3.0);
   EXPECT_TRUE(model_invariants(*done.model));
+  // The root the gesture left alone keeps the board's node and what was observed of it.
+  EXPECT_TRUE(done.model->root(other).get("node").same_storage(b.model.root(other).get("node")));
+  EXPECT_TRUE(done.model->observations.get(other).get("result").same_storage(
+      b.model.observations.get(other).get("result")));
   // The committed plan is the metadata only.
   EXPECT_EQ(done.plan.get("root_id").as_int(), a);
   EXPECT_FALSE(done.plan.has("root"));
