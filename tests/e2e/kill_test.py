@@ -17,7 +17,7 @@ command, the progress the killed game had reached.
 
 Then the same on a full disk (a small tmpfs filled up, or where mounting is not allowed,
 a file size limit of zero bytes, which fails every write the same way): the game plays
-until a save is reported failed, and each of M kills then finds the progress of the last
+until a save is reported failed (once the room its journal had laid out is used up), and each of M kills then finds the progress of the last
 save that found room; once there is room again, the next change is saved and found.
 
 The count of kills defaults to $TABRILO_KILLS, else 200.
@@ -248,13 +248,14 @@ def full_disk_run(binary, root, data, kills, rng):
         how = "a full tmpfs" if mounted else "a file size limit of 0 bytes"
 
         # Play until a save fails: a save that still found room keeps its state, and from
-        # the first failure on nothing finds room any more.
+        # the first failure on nothing finds room any more. The journal's segment has room
+        # laid out for its entries, which a full disk still takes until it is used up.
         game = Game(binary, data, limit)
         state = started(game, "start on a full disk")
         saved = progress(state)
         game.send({"do": "tap", "at": {"button": "home"}})
         game.send({"do": "tap", "at": {"button": "sandbox"}})
-        for _ in range(40):
+        for _ in range(3000):
             state = game.send({"do": "state"})
             if state["save_failed"]:
                 break
