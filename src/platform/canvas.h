@@ -170,7 +170,9 @@ class Canvas {
   // end.y, and on each row at x = first.x, first.x + pitch, ... left of end.x (each sum
   // taken step by step). The same as `fill_disc` for each, which a backend may do at once.
   virtual void fill_dot_grid(Vec2 first, Vec2 end, double pitch, double radius, Color c) {
-    if (!std::isfinite(pitch) || pitch <= 0) return;
+    if (!std::isfinite(pitch) || pitch <= 0 || !std::isfinite(first.x) || !std::isfinite(first.y) ||
+        !std::isfinite(end.x) || !std::isfinite(end.y))
+      return;
     for (double y = first.y; y < end.y; y += pitch)
       for (double x = first.x; x < end.x; x += pitch) fill_disc({x, y}, radius, c);
   }

@@ -435,14 +435,16 @@ void CairoCanvas::fill_dot_grid(Vec2 first, Vec2 end, double pitch, double radiu
     return;
   }
   heal();
+  set_color(c);
+  // A row at a time: one fill over the whole grid would cover a large area sparsely.
   cairo_new_path(cr_);
-  for (double y = first.y; y < end.y; y += pitch)
+  for (double y = first.y; y < end.y; y += pitch) {
     for (double x = first.x; x < end.x; x += pitch) {
       cairo_new_sub_path(cr_);
       cairo_arc(cr_, x, y, radius, 0, 2 * M_PI);
     }
-  set_color(c);
-  cairo_fill(cr_);
+    cairo_fill(cr_);
+  }
 }
 
 // ---- textures and pictures ---------------------------------------------------------

@@ -179,6 +179,14 @@ void WebCanvas::fill_disc(Vec2 center, double radius, Color c) {
   tabrilo_web_arc(center.x, center.y, radius, 0, 0, c.r, c.g, c.b, c.a, 0, 1);
 }
 
+void WebCanvas::fill_dot_grid(Vec2 first, Vec2 end, double pitch, double radius, Color c) {
+  // A kept part records the grid as one call; it is drawn disc by disc all the same.
+  if (keeping_ && finite(first) && finite(end) && finite(pitch) && pitch > 0 &&
+      recorded(KeptCall::dots(first, end, pitch, radius, c)))
+    return;
+  Canvas::fill_dot_grid(first, end, pitch, radius, c);
+}
+
 bool WebCanvas::draw_texture(std::string_view texture, Rect r, Color tint) {
   if (!finite(r) || !finite(tint) || r.w == 0 || r.h == 0) return false;
   std::string path = asset_relative_path(texture);

@@ -43,6 +43,7 @@ class WebCanvas final : public Canvas {
   void draw_arc(Vec2 center, double radius, double start, double end, Color c,
                 double width) override;
   void fill_disc(Vec2 center, double radius, Color c) override;
+  void fill_dot_grid(Vec2 first, Vec2 end, double pitch, double radius, Color c) override;
   bool draw_texture(std::string_view texture, Rect r, Color tint) override;
   void draw_text(std::string_view text, Vec2 at, double size_px, Color c) override;
   double measure_text(std::string_view text, double size_px) override;
