@@ -90,3 +90,60 @@ test('each save stores only its own small journal file, and a reload finds it al
   assert.deepEqual(problems, []);
   await context.close();
 });
+
+// While `window.__lost` is set, nothing reaches IndexedDB and no transaction ever ends:
+// the page is as one closed before the store took its last writes.
+const STORE_LOST = () => {
+  const transaction = IDBDatabase.prototype.transaction;
+  IDBDatabase.prototype.transaction = function () {
+    if (!window.__lost) return transaction.apply(this, arguments);
+    const store = { put() { return {}; }, delete() { return {}; }, get() { return {}; },
+      getAll() { return {}; }, getAllKeys() { return {}; }, openCursor() { return {}; },
+      index() { return store; } };
+    return { objectStore() { return store; }, commit() {}, abort() {} };
+  };
+};
+
+test('a save the store never took is found after a reload, from the note kept beside it', async () => {
+  const context = await browser.newContext({ viewport: { width: 1000, height: 700 } });
+  await context.addInitScript(STORE_LOST);
+  const { page, problems } = await openGame(context, site.url);
+  let s = await state(page);
+  await page.mouse.click(centre(s.buttons.sandbox).x, centre(s.buttons.sandbox).y);
+  s = await until(page, (r) => r.mode === 'sandbox', 'the sandbox');
+  const drop = async (slot, x, y, past) => {
+    const from = centre(s.slots[slot]);
+    await page.mouse.move(from.x, from.y);
+    await page.mouse.down();
+    await page.mouse.move(x, y, { steps: 5 });
+    await page.mouse.up();
+    s = await until(page, (r) => r.history.past === past, `change ${past}`);
+  };
+  await drop('1', 150, 180, 1);
+  await page.waitForTimeout(300);
+  await page.evaluate(() => { window.__lost = true; });
+  await drop('2', 300, 300, 2);
+  await drop('3', 450, 180, 3);
+  const shown = s;
+
+  await page.reload();
+  await page.waitForFunction(() => window.Module && window.Module.tabriloReady === true,
+    null, { timeout: 20000 });
+  const back = await state(page);
+  assert.equal(back.mode, 'sandbox');
+  assert.deepEqual(back.history, shown.history);
+  assert.deepEqual(back.roots.map((r) => [r.id, r.label, r.table]),
+    shown.roots.map((r) => [r.id, r.label, r.table]));
+  // Once stored again, the notes go; a second reload finds the same from the store alone.
+  await page.waitForFunction(() => Object.keys(localStorage)
+    .every((k) => !k.startsWith('tabrilo-unstored:')), null, { timeout: 5000 });
+  await page.evaluate(() => localStorage.clear());
+  await page.reload();
+  await page.waitForFunction(() => window.Module && window.Module.tabriloReady === true,
+    null, { timeout: 20000 });
+  const again = await state(page);
+  assert.deepEqual(again.history, shown.history);
+  assert.deepEqual(again.roots.map((r) => [r.id, r.label]), shown.roots.map((r) => [r.id, r.label]));
+  assert.deepEqual(problems, []);
+  await context.close();
+});

@@ -492,7 +492,107 @@ mergeInto(LibraryManager.library, {
 
   // ---- files ----
 
-  tabrilo_web_storage_mount__deps: ['$FS', '$IDBFS', 'tabrilo_web_storage_sync'],
+  // IndexedDB takes a write a while after it is asked for, and a page closed or reloaded
+  // in between loses it. So each write is also noted at once in localStorage, which keeps
+  // what it is given, until its transaction completes; a page that starts replays the
+  // notes still there over what IndexedDB held. Writes complete in the order they were
+  // asked for, so the notes left are the newest writes, in order. A write that cannot be
+  // noted (too big, no room) drops the notes before it and stops the noting until every
+  // write has completed, so that a note is never replayed over a newer write: the files
+  // are then as the last completed write left them, never a mix.
+  $TabriloUnstored: {
+    PREFIX: 'tabrilo-unstored:',
+    next: 0,          // the number of the next note
+    open: 0,          // writes asked for and not yet completed
+    broken: false,    // a write went unnoted since the last moment nothing was open
+    LIMIT: 1 << 20,   // bytes of one note: the big fold of the progress is left to IndexedDB
+    storage: function () {
+      try { return window.localStorage || null; } catch (e) { return null; }
+    },
+    latin1: function (bytes) {
+      var parts = [];
+      for (var i = 0; i < bytes.length; i += 8192) {
+        parts.push(String.fromCharCode.apply(null, bytes.subarray(i, i + 8192)));
+      }
+      return parts.join('');
+    },
+    bytes: function (text) {
+      var out = new Uint8Array(text.length);
+      for (var i = 0; i < text.length; i++) out[i] = text.charCodeAt(i);
+      return out;
+    },
+    // `writes`: [{path, contents (a Uint8Array) or null for a removal}]. Returns the
+    // note's key, or null when none was kept.
+    note: function (writes) {
+      TabriloUnstored.open++;
+      var storage = TabriloUnstored.storage();
+      if (!storage || TabriloUnstored.broken) { TabriloUnstored.broken = true; return null; }
+      var size = 0;
+      writes.forEach(function (w) { size += w.contents ? w.contents.length : 0; });
+      var key = TabriloUnstored.PREFIX + String(TabriloUnstored.next++).padStart(12, '0');
+      try {
+        if (size > TabriloUnstored.LIMIT) throw new Error('too big to note');
+        storage.setItem(key, JSON.stringify(writes.map(function (w) {
+          return { path: w.path, contents: w.contents ? TabriloUnstored.latin1(w.contents) : null };
+        })));
+        return key;
+      } catch (e) {
+        TabriloUnstored.broken = true;
+        TabriloUnstored.forget(TabriloUnstored.keys());
+        return null;
+      }
+    },
+    done: function (key) {
+      if (key) TabriloUnstored.forget([key]);
+      TabriloUnstored.open = Math.max(0, TabriloUnstored.open - 1);
+      if (TabriloUnstored.open === 0) TabriloUnstored.broken = false;
+    },
+    forget: function (keys) {
+      var storage = TabriloUnstored.storage();
+      if (!storage) return;
+      keys.forEach(function (k) {
+        try { storage.removeItem(k); } catch (e) { /* it is replayed once more, harmlessly */ }
+      });
+    },
+    keys: function () {
+      var storage = TabriloUnstored.storage();
+      var keys = [];
+      if (!storage) return keys;
+      try {
+        for (var i = 0; i < storage.length; i++) {
+          var k = storage.key(i);
+          if (k && k.indexOf(TabriloUnstored.PREFIX) === 0) keys.push(k);
+        }
+      } catch (e) { return []; }
+      return keys.sort();
+    },
+    // Puts the notes left by an earlier page into the file system, oldest first, and
+    // returns the paths they touched. The notes stay until those paths are stored again.
+    replay: function () {
+      var storage = TabriloUnstored.storage();
+      var keys = TabriloUnstored.keys();
+      var touched = [];
+      keys.forEach(function (k) {
+        var n = parseInt(k.slice(TabriloUnstored.PREFIX.length), 10);
+        if (n >= TabriloUnstored.next) TabriloUnstored.next = n + 1;
+        var writes;
+        try { writes = JSON.parse(storage.getItem(k)); } catch (e) { writes = null; }
+        if (!Array.isArray(writes)) return;
+        writes.forEach(function (w) {
+          if (!w || typeof w.path !== 'string') return;
+          try {
+            if (typeof w.contents === 'string') FS.writeFile(w.path, TabriloUnstored.bytes(w.contents));
+            else FS.unlink(w.path);
+          } catch (e) { /* a removal of a file already gone */ }
+          if (touched.indexOf(w.path) < 0) touched.push(w.path);
+        });
+      });
+      return { keys: keys, paths: touched };
+    },
+  },
+
+  tabrilo_web_storage_mount__deps: ['$FS', '$IDBFS', '$TabriloUnstored', 'tabrilo_web_storage_sync',
+    'tabrilo_web_storage_put'],
   tabrilo_web_storage_mount: function (dirPtr) {
     var dir = UTF8ToString(dirPtr);
     var state = Module['tabriloStorage'] = { dir: dir, ready: false, syncing: false, again: false, failed: false };
@@ -507,6 +607,11 @@ mergeInto(LibraryManager.library, {
     }
     FS.syncfs(true, function (err) {
       if (err) console.warn('tabrilo: could not load saved files: ' + err);
+      var left = TabriloUnstored.replay();
+      if (left.paths && left.paths.length) {
+        // Stored under a note of their own; the earlier page's notes go once that completes.
+        _tabrilo_web_storage_put(left.paths, left.keys);
+      }
       state.ready = true;
     });
     var flush = function () { if (state.ready) _tabrilo_web_storage_sync(); };
@@ -540,39 +645,63 @@ mergeInto(LibraryManager.library, {
     });
     return 1;
   },
-  // Writes the named files' current contents (or their absence) to IndexedDB at once,
-  // in one transaction issued before this call returns, so that a reload straight after
-  // a save still finds it; the copy of the whole directory may not have started yet.
-  tabrilo_web_storage_store__deps: ['$FS', '$IDBFS', 'tabrilo_web_storage_sync'],
-  tabrilo_web_storage_store: function (firstPtr, secondPtr) {
+  // Writes the files at `paths` as they are now (or their absence) to IndexedDB in one
+  // transaction issued before this returns, noted until it completes; `settled` are notes
+  // of earlier writes that this one makes good.
+  tabrilo_web_storage_put__deps: ['$FS', '$IDBFS', '$TabriloUnstored', 'tabrilo_web_storage_sync'],
+  tabrilo_web_storage_put: function (paths, settled) {
     var state = Module['tabriloStorage'];
-    if (!state || state.failed) return 0;
     var db = IDBFS.dbs[state.dir];
     if (!db) return _tabrilo_web_storage_sync();
-    var paths = [UTF8ToString(firstPtr)];
-    if (secondPtr) paths.push(UTF8ToString(secondPtr));
+    var writes = paths.map(function (path) {
+      var stat = null;
+      try { stat = FS.stat(path); } catch (e) { /* removed */ }
+      return stat && FS.isFile(stat.mode)
+          ? { path: path, stat: stat, contents: FS.readFile(path) }
+          : { path: path, stat: null, contents: null };
+    });
+    var key = TabriloUnstored.note(writes);
+    var finished = false;
+    var finish = function () {
+      if (finished) return;
+      finished = true;
+      TabriloUnstored.done(key);
+      TabriloUnstored.forget(settled || []);
+    };
     try {
       var tx = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
       var store = tx.objectStore(IDBFS.DB_STORE_NAME);
-      paths.forEach(function (path) {
-        var stat = null;
-        try { stat = FS.stat(path); } catch (e) { /* removed */ }
-        if (stat && FS.isFile(stat.mode)) {
-          store.put({ 'timestamp': stat.mtime, 'mode': stat.mode, 'contents': FS.readFile(path) }, path);
+      writes.forEach(function (w) {
+        if (w.contents) {
+          store.put({ 'timestamp': w.stat.mtime, 'mode': w.stat.mode, 'contents': w.contents }, w.path);
         } else {
-          store.delete(path);
+          store.delete(w.path);
         }
       });
-      // Ask for the commit now rather than at the end of the task.
-      if (tx.commit) tx.commit();
+      tx.oncomplete = finish;
       tx.onabort = tx.onerror = function () {
         console.warn('tabrilo: could not store ' + paths.join(', '));
+        finish();
         _tabrilo_web_storage_sync();
       };
+      // Ask for the commit now rather than at the end of the task.
+      if (tx.commit) tx.commit();
     } catch (e) {
+      finish();
       return _tabrilo_web_storage_sync();
     }
     return 1;
+  },
+  // Stores the named files' current contents (or their absence) at once, so that a reload
+  // straight after a save still finds it; the copy of the whole directory may not have
+  // started yet.
+  tabrilo_web_storage_store__deps: ['tabrilo_web_storage_put', 'tabrilo_web_storage_sync'],
+  tabrilo_web_storage_store: function (firstPtr, secondPtr) {
+    var state = Module['tabriloStorage'];
+    if (!state || state.failed) return 0;
+    var paths = [UTF8ToString(firstPtr)];
+    if (secondPtr) paths.push(UTF8ToString(secondPtr));
+    return _tabrilo_web_storage_put(paths, null);
   },
   // ---- clipboard ----
 
