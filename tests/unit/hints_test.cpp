@@ -358,7 +358,9 @@ TEST_F(Hints, AnEquationBindsTheUnknownThatFillsTheBays) {
     EXPECT_EQ(d.get("way").at(0).at(0), Value(far > 3 ? "=" : "done")) << far;
     std::vector<Vec2> h = hint(*toy);
     ASSERT_EQ(h.size(), 2u) << far;
-    if (far == 6) EXPECT_TRUE(is_variable(toy->keys().get(toy->key_at(h[0]))));
+    if (far == 6) {
+      EXPECT_TRUE(is_variable(toy->keys().get(toy->key_at(h[0]))));
+    }
     drag(h[0], h[1]);
   }
   EXPECT_TRUE(toy->goal_ready());

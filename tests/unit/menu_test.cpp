@@ -85,8 +85,9 @@ TEST(HomeScreen, ADamagedProgressFileShowsTheGrownUpANoteUntilItIsClosed) {
     ASSERT_TRUE(has_area(note)) << k.name;
     EXPECT_EQ(text_inside(calls, note), unread + " " + k.second) << k.name;
     for (const DrawCall& c : inside(calls, note))
-      if (c.op == "draw_text")
+      if (c.op == "draw_text") {
         EXPECT_LE(spot(c).x + c.width * 0.6 * c.text.size(), note.x + note.w);
+      }
     for (Rect other : {g->speaker_rect, g->menu_button("world"), g->home_title})
       EXPECT_FALSE(overlaps(note, other)) << k.name;
     EXPECT_TRUE(g->state().get("buttons").has("notice")) << k.name;

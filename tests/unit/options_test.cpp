@@ -15,10 +15,10 @@ TEST(CommandLine, OptionsReadOrRefusedClearly) {
   struct Case {
     std::vector<std::string> args;
     const char* error;  // a part of the error; "" when understood
-    bool headless;
-    int w, h;
-    const char* dir;
-    bool record;
+    bool headless = false;
+    int w = 0, h = 0;
+    const char* dir = "";
+    bool record = false;
   } cases[] = {
       {{}, "", false, 1300, 800, "", false},
       {{"--headless"}, "", true, 1300, 800, "", false},

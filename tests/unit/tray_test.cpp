@@ -221,8 +221,9 @@ TEST(TrayOverlays, TheHintsHandHidesNothingBesideWhatItPointsAt) {
   std::int64_t from = g->key_at(g->hinted[0]);
   ASSERT_GE(from, 0);
   for (std::size_t i = 0; i < g->slots.size(); ++i)
-    if (std::int64_t(i) != from && g->slots[i].w > 0)
+    if (std::int64_t(i) != from && g->slots[i].w > 0) {
       EXPECT_FALSE(meet(*hand, g->slots[i])) << "slot " << i << " beside slot " << from;
+    }
   for (const Rect& tab : g->page_tabs) EXPECT_FALSE(meet(*hand, tab));
 
   // Pointing at the machine's middle, the hand finds room between its cells.

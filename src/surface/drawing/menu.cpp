@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <set>
 
 #include "session/construction_session.h"
@@ -18,7 +17,6 @@ namespace tabrilo {
 
 namespace {
 
-constexpr double PI = std::numbers::pi;
 constexpr Color LEFT_BLOCK = hex_color("#65c9df");
 constexpr Color RIGHT_BLOCK = hex_color("#ffbd62");
 constexpr Color TAGLINE = hex_color("#57767a");

@@ -90,7 +90,7 @@ bool shared_out(std::string_view law, const Quantity& a, const Quantity& b,
   // What a division leaves over fills one more bay: b bays of a ÷ b and one of the rest.
   if (law == "\u00f7" && a.size() == 1 && b.size() == 1 && b[0] > 0 && a[0] >= b[0] &&
       a[0] % b[0] != 0 && std::int64_t(wants.size()) == b[0] + 1) {
-    std::vector<std::int64_t> dealt(std::size_t(b[0]), a[0] / b[0]), wanted;
+    std::vector<std::int64_t> dealt(static_cast<std::size_t>(b[0]), a[0] / b[0]), wanted;
     dealt.push_back(a[0] % b[0]);
     for (const Quantity& w : wants)
       if (w.size() == 1) wanted.push_back(w[0]);

@@ -58,7 +58,7 @@ inline constexpr std::array<std::string_view, 13> DISCOVERIES = {
 
 class Bells;
 class Styles;
-struct Ways;
+class Ways;
 struct ToyCaches;
 
 // ---- Toy ---------------------------------------------------------------------------
