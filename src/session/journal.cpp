@@ -268,9 +268,13 @@ Value replayed(Value record, const std::vector<Value>& entries) {
 // ---- segments ----------------------------------------------------------------------
 
 JournalAnchor anchor_of(std::string_view base_bytes) {
+  return anchor_of(base_bytes.size(), bytes_hash(base_bytes));
+}
+
+JournalAnchor anchor_of(std::uint64_t base_size, std::uint64_t base_hash) {
   std::random_device random;
   const std::uint64_t nonce = (std::uint64_t(random()) << 32) ^ random();
-  return JournalAnchor{base_bytes.size(), bytes_hash(base_bytes), nonce};
+  return JournalAnchor{base_size, base_hash, nonce};
 }
 
 std::string frame(std::string_view payload) {

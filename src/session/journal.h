@@ -90,8 +90,10 @@ struct JournalAnchor {
   friend bool operator==(const JournalAnchor&, const JournalAnchor&) = default;
 };
 
-// The anchor of a progress file's bytes, with a fresh journal number.
+// The anchor of a progress file's bytes, or of their size and hash, with a fresh journal
+// number.
 JournalAnchor anchor_of(std::string_view base_bytes);
+JournalAnchor anchor_of(std::uint64_t base_size, std::uint64_t base_hash);
 
 // One entry's frame: its length (4 bytes), its checksum (8 bytes), then the payload.
 std::string frame(std::string_view payload);

@@ -5,6 +5,7 @@
 
 #include "admission/sharing.h"
 #include "session/history.h"
+#include "value/hash.h"
 #include "value/serialize.h"
 
 namespace tabrilo {
@@ -307,12 +308,20 @@ void fold(const Value& record, SaveBook& book, const SaveOutlet& out) {
     return;
   }
   Storage& storage = *out.storage;
-  // Sized first: a buffer grown by doubling would hold up to three times the record.
-  std::string bytes;
-  bytes.reserve(serialized_size(record));
-  serialize_into(record, bytes);
   const std::string temp = out.name + std::string(TEMP_SUFFIX);
-  if (!storage.write(temp, bytes) || !storage.flush(temp)) {
+  // On the disk the record goes out in pieces, so that its whole encoding is never in
+  // memory beside it; the browser's store copies the file at every write, so there it
+  // goes whole, in a buffer of exactly its size.
+  const std::size_t piece = out.browser ? serialized_size(record) + 1 : FOLD_PIECE;
+  std::size_t size = 0;
+  BytesHasher hash;
+  const bool written = serialize_pieces(record, piece, [&](std::string_view bytes) {
+    hash.add(bytes);
+    const bool ok = size == 0 ? storage.write(temp, bytes) : storage.write_at(temp, size, bytes);
+    size += bytes.size();
+    return ok;
+  });
+  if (!written || !storage.flush(temp)) {
     // A full disk leaves part of the file behind.
     storage.remove(temp);
     warn(out, SAVE_WARNING);
@@ -333,7 +342,7 @@ void fold(const Value& record, SaveBook& book, const SaveOutlet& out) {
   }
   // The file holds the new bytes, even when the rename is not yet durable.
   book.written = record;
-  book.journal = Journal{anchor_of(bytes), true, 0, 0};
+  book.journal = Journal{anchor_of(size, hash.digest()), true, 0, 0};
   book.unsynced = renamed == Renamed::unsynced;
   if (book.unsynced) {
     // The old file may yet come back, with the journal that continues it.
@@ -343,8 +352,7 @@ void fold(const Value& record, SaveBook& book, const SaveOutlet& out) {
   drop_segments(storage, out.name);
   // The journal's first segment opens at once: it says that this game wrote the file. On
   // the disk it has room for as much as the journal takes before the next fold.
-  begin_journal(storage, out.name, book.journal,
-                out.browser ? 0 : std::max(FOLD_BYTES, bytes.size()));
+  begin_journal(storage, out.name, book.journal, out.browser ? 0 : std::max(FOLD_BYTES, size));
   book.save_failed = false;
   if (out.browser) storage.persist();
 }

@@ -39,6 +39,7 @@ inline constexpr std::int64_t SAVE_VERSION = 2;
 inline constexpr std::string_view SAVE_FILE = "kalvenor-v2.save";
 inline constexpr std::string_view TEMP_SUFFIX = ".tmp";     // beside the file while writing
 inline constexpr std::string_view RESCUE_SUFFIX = ".bad-";  // + N: a file that failed the checks
+inline constexpr std::size_t FOLD_PIECE = 256 * 1024;  // a fold writes the file in pieces this long
 inline constexpr std::size_t RESCUE_LIMIT = 5;  // rescue copies kept; the oldest go first
 inline constexpr std::string_view SAVE_WARNING = "Could not save Tabrilo progress";
 inline constexpr std::string_view REPLACE_WARNING = "Could not replace Tabrilo progress";

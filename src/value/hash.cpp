@@ -141,4 +141,15 @@ std::uint64_t content_hash(const Value& v) {
 
 std::uint64_t bytes_hash(std::string_view bytes) { return XXH3_64bits(bytes.data(), bytes.size()); }
 
+struct BytesHasher::State {
+  XXH3_state_t xxh;
+};
+
+BytesHasher::BytesHasher() : state_(new State) { XXH3_64bits_reset(&state_->xxh); }
+BytesHasher::~BytesHasher() { delete state_; }
+void BytesHasher::add(std::string_view piece) {
+  XXH3_64bits_update(&state_->xxh, piece.data(), piece.size());
+}
+std::uint64_t BytesHasher::digest() const { return XXH3_64bits_digest(&state_->xxh); }
+
 }  // namespace tabrilo

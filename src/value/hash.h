@@ -17,4 +17,19 @@ namespace tabrilo {
 std::uint64_t content_hash(const Value& v);
 std::uint64_t bytes_hash(std::string_view bytes);
 
+// `bytes_hash` of bytes given in pieces, in order.
+class BytesHasher {
+ public:
+  BytesHasher();
+  ~BytesHasher();
+  BytesHasher(const BytesHasher&) = delete;
+  BytesHasher& operator=(const BytesHasher&) = delete;
+  void add(std::string_view piece);
+  std::uint64_t digest() const;
+
+ private:
+  struct State;
+  State* state_;
+};
+
 }  // namespace tabrilo

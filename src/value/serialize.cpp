@@ -389,6 +389,66 @@ std::size_t serialized_size(const Value& v) {
   return 0;
 }
 
+namespace {
+
+struct Pieces {
+  std::size_t piece;
+  const std::function<bool(std::string_view)>& sink;
+  std::string buffer;
+  bool ok = true;
+  void spill() {
+    if (ok && !buffer.empty()) ok = sink(buffer);
+    buffer.clear();
+  }
+  void spill_when_full() {
+    if (buffer.size() >= piece) spill();
+  }
+};
+
+void put_pieces(const Value& v, Pieces& out) {
+  if (!out.ok) return;
+  switch (v.kind()) {
+    case Kind::string:
+    case Kind::bytes: {
+      std::string_view text = v.kind() == Kind::string ? v.as_string() : v.as_bytes();
+      if (text.size() < out.piece) break;
+      out.buffer.push_back(static_cast<char>(v.kind() == Kind::string ? STRING : BYTES));
+      put_varint(text.size(), out.buffer);
+      out.spill();
+      if (out.ok) out.ok = out.sink(text);
+      return;
+    }
+    case Kind::list:
+      out.buffer.push_back(static_cast<char>(LIST));
+      put_varint(v.size(), out.buffer);
+      for (const Value& item : v.items()) put_pieces(item, out);
+      return;
+    case Kind::map:
+      out.buffer.push_back(static_cast<char>(MAP));
+      put_varint(v.size(), out.buffer);
+      for (const MapEntry& e : v.entries()) {
+        put_key(e.key, out.buffer);
+        put_pieces(e.value, out);
+      }
+      return;
+    default:
+      break;
+  }
+  serialize_into(v, out.buffer);
+  out.spill_when_full();
+}
+
+}  // namespace
+
+bool serialize_pieces(const Value& v, std::size_t piece,
+                      const std::function<bool(std::string_view)>& sink) {
+  Pieces out{piece > 0 ? piece : 1, sink, {}};
+  out.buffer.reserve(out.piece + 64);
+  put_pieces(v, out);
+  out.spill();
+  return out.ok;
+}
+
 std::string serialize_list(std::initializer_list<std::string_view> items) {
   std::size_t size = 1 + varint_size(items.size());
   for (std::string_view item : items) size += item.size();

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -26,6 +27,12 @@ void serialize_into(const Value& v, std::string& out);
 // The number of bytes `serialize(v)` gives, found without writing them: a large record
 // can be serialized into a buffer of exactly its size instead of one grown by doubling.
 std::size_t serialized_size(const Value& v);
+// Serializes v in pieces of about `piece` bytes handed to `sink` in order (a longer byte
+// string as a piece of its own), so that a large record goes to the disk without its
+// whole encoding in memory; the pieces joined are `serialize(v)`. False as soon as `sink`
+// answers false, which ends it.
+bool serialize_pieces(const Value& v, std::size_t piece,
+                      const std::function<bool(std::string_view)>& sink);
 // The bytes of the list whose items serialize to `items`: the same as serializing the
 // list, without serializing again an item whose bytes are at hand.
 std::string serialize_list(std::initializer_list<std::string_view> items);

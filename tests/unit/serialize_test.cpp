@@ -6,6 +6,8 @@
 
 #include <limits>
 
+#include "value/hash.h"
+
 namespace tabrilo {
 namespace {
 
@@ -48,6 +50,37 @@ TEST(Serialize, SizeIsFoundWithoutWriting) {
                                 {std::string(300, 'k'), Value::list(std::vector<Value>(130, 1))}});
   for (const Value& v : {every_kind(), long_ones, Value(), Value::map()})
     EXPECT_EQ(serialized_size(v), serialize(v).size());
+}
+
+TEST(Serialize, InPiecesJoinedTheBytesAreTheSame) {
+  // Long strings and byte strings among small values, deep and shallow.
+  Value big = Value::list(
+      {every_kind(), Value::bytes(std::string(3000, 'b')), std::string(500, 's'),
+       Value::map(
+           {{"past", Value::list({Value::bytes(std::string(900, 'p')), Value::bytes("q")})}})});
+  for (const Value& v : {every_kind(), big, Value()}) {
+    const std::string whole = serialize(v);
+    for (std::size_t piece : {1, 7, 64, 1000, 100000}) {
+      std::string joined;
+      std::size_t calls = 0;
+      BytesHasher hash;
+      EXPECT_TRUE(serialize_pieces(v, piece, [&](std::string_view p) {
+        joined.append(p);
+        hash.add(p);
+        ++calls;
+        return true;
+      }));
+      EXPECT_EQ(joined, whole) << piece;
+      EXPECT_EQ(hash.digest(), bytes_hash(whole)) << piece;
+      if (piece >= whole.size()) {
+        EXPECT_EQ(calls, 1u) << piece;
+      }
+    }
+  }
+  // A sink that refuses ends it.
+  std::size_t calls = 0;
+  EXPECT_FALSE(serialize_pieces(big, 64, [&](std::string_view) { return ++calls < 2; }));
+  EXPECT_EQ(calls, 2u);
 }
 
 TEST(Serialize, AListOfSerializedItemsIsTheSerializedList) {
