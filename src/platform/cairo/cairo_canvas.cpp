@@ -23,7 +23,7 @@ constexpr int MAX_RASTER = 4096;
 // carriage), and rendering an SVG or scaling a PNG well costs far more than painting the
 // result. The newest are kept up to a count and a size in pixels.
 constexpr std::size_t RASTERS_KEPT = 48;
-constexpr std::size_t RASTER_PIXELS_KEPT = std::size_t(1) << 22;  // 16 MB a picture
+constexpr std::size_t RASTER_PIXELS_KEPT = std::size_t(1) << 20;  // 4 MB a picture
 
 bool finite(double v) { return std::isfinite(v); }
 bool finite(Vec2 p) { return finite(p.x) && finite(p.y); }
