@@ -6,7 +6,8 @@
 //   - a long random session from a fresh start over every mode, its resident size sampled
 //     as it goes, to show whether memory levels off.
 // Sizes are in MB: `peak_mb` the high-water mark, `rss_*` the resident size at a point,
-// `files_*` the progress files then.
+// `file_*` the progress file then (the record as of its last fold; the journal beside it,
+// mostly room laid out, left out).
 // With TABRILO_BENCH_IN_PROCESS set the sessions run in the benchmark's own process, for a
 // heap profiler that follows one process (heaptrack, valgrind --tool=massif).
 #include <benchmark/benchmark.h>
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -150,7 +152,7 @@ void gesture(Played& p, std::mt19937& rng, const Json& state) {
 
 // `count` random gestures, each followed by the state (which draws a frame); every
 // `every` gestures the resident size goes into the figures as rss_<gestures>, and the
-// size of the progress files in `dir` (what the game must hold) as files_<gestures>.
+// size of the progress file in `dir` (about what the game must hold) as file_<gestures>.
 void play(Played& p, int count, int every, unsigned seed, Figures& f,
           const DiskDir* dir = nullptr) {
   std::mt19937 rng(seed);
@@ -160,7 +162,10 @@ void play(Played& p, int count, int every, unsigned seed, Figures& f,
     state = p.send({{"do", "state"}});
     if (every > 0 && i % every == 0) {
       f["rss_" + std::to_string(i)] = status_mb("VmRSS");
-      if (dir) f["files_" + std::to_string(i)] = double(dir->bytes()) / (1024.0 * 1024.0);
+      std::error_code ec;
+      const auto file =
+          dir ? std::filesystem::file_size(dir->path + "/" + std::string(SAVE_FILE), ec) : 0;
+      if (dir && !ec) f["file_" + std::to_string(i)] = double(file) / (1024.0 * 1024.0);
     }
   }
 }
