@@ -4,6 +4,7 @@ import { existsSync } from 'node:fs';
 import { execFileSync, spawn } from 'node:child_process';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import assert from 'node:assert/strict';
 import { chromium } from 'playwright-core';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -81,6 +82,23 @@ export async function openGame(context, url) {
   await page.waitForFunction(() => window.Module && window.Module.tabriloReady === true,
     null, { timeout: 20000 });
   return { page, problems };
+}
+
+// The page reloaded, once the game in it is ready again.
+export async function reopen(page) {
+  await page.reload();
+  await page.waitForFunction(() => window.Module && window.Module.tabriloReady === true,
+    null, { timeout: 20000 });
+}
+
+// The game's state once `predicate` holds of it, asked every `pause` ms for a hundred times.
+export async function until(page, predicate, what, pause = 50) {
+  for (let i = 0; i < 100; i++) {
+    const s = await state(page);
+    if (predicate(s)) return s;
+    await page.waitForTimeout(pause);
+  }
+  assert.fail(`timed out waiting for ${what}`);
 }
 
 export async function state(page) {

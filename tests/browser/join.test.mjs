@@ -4,7 +4,7 @@
 // onto the clipboard and imported again once the browser's asynchronous read returns.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { serveSite, launch, openGame, state } from './harness.mjs';
+import { serveSite, launch, openGame, state, until, reopen } from './harness.mjs';
 
 const SCALE = 1;
 let site;
@@ -22,15 +22,6 @@ after(async () => {
 
 function centre(rect) {
   return { x: (rect[0] + rect[2] / 2) / SCALE, y: (rect[1] + rect[3] / 2) / SCALE };
-}
-
-async function until(page, predicate, what) {
-  for (let i = 0; i < 100; i++) {
-    const s = await state(page);
-    if (predicate(s)) return s;
-    await page.waitForTimeout(50);
-  }
-  assert.fail(`timed out waiting for ${what}`);
 }
 
 async function click(page, rect) {
@@ -82,9 +73,7 @@ test('the 1 + 1 join is played with the mouse, published to the page and kept ov
   assert.deepEqual(progress, { at: 'addition', finished: '' });
 
   // Reloaded at once: the saved board must already be in the browser's store.
-  await page.reload();
-  await page.waitForFunction(() => window.Module && window.Module.tabriloReady === true,
-    null, { timeout: 20000 });
+  await reopen(page);
   s = await state(page);
   assert.equal(s.mode, 'addition');
   assert.deepEqual(s.roots, board);

@@ -9,7 +9,7 @@ import { execFileSync } from 'node:child_process';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { serveSite, launch, launchProfile, openGame, state, SITE } from './harness.mjs';
+import { serveSite, launch, launchProfile, openGame, state, SITE, until, reopen } from './harness.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const PAGE = path.resolve(here, '../../web');
@@ -25,15 +25,6 @@ after(async () => {
 
 function centre(rect) {
   return { x: rect[0] + rect[2] / 2, y: rect[1] + rect[3] / 2 };
-}
-
-async function until(page, predicate, what) {
-  for (let i = 0; i < 100; i++) {
-    const s = await state(page);
-    if (predicate(s)) return s;
-    await page.waitForTimeout(50);
-  }
-  assert.fail(`timed out waiting for ${what}`);
 }
 
 // Home, the station map, the "1 + 1" playground.
@@ -83,9 +74,7 @@ async function waitingBuild(page) {
 }
 
 async function reloadUntilReady(page) {
-  await page.reload();
-  await page.waitForFunction(() => window.Module && window.Module.tabriloReady === true,
-    null, { timeout: 20000 });
+  await reopen(page);
 }
 
 test('opened once, the game reloads offline with its progress and saves a join played offline', async () => {

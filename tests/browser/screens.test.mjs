@@ -10,7 +10,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
-import { serveSite, launch, openGame, state } from './harness.mjs';
+import { serveSite, launch, openGame, state, until } from './harness.mjs';
 
 const VIEWPORTS = [[1300, 800], [1920, 1080], [1024, 768], [768, 1024], [390, 844], [844, 390]];
 const RATIOS = [1, 2, 3];
@@ -34,15 +34,6 @@ after(async () => {
 
 function centre(rect) {
   return { x: rect[0] + rect[2] / 2, y: rect[1] + rect[3] / 2 };
-}
-
-async function until(page, predicate, what) {
-  for (let i = 0; i < 100; i++) {
-    const s = await state(page);
-    if (predicate(s)) return s;
-    await page.waitForTimeout(30);
-  }
-  assert.fail(`timed out waiting for ${what}`);
 }
 
 // Clicks the named button of the current screen and waits for the mode it leads to.

@@ -6,7 +6,7 @@
 // gesture, silently and without errors.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { serveSite, launch, openGame, state } from './harness.mjs';
+import { serveSite, launch, openGame, state, reopen } from './harness.mjs';
 
 let site;
 let browser;
@@ -148,9 +148,7 @@ test('the music switch stops and starts the loop and is kept over a reload', asy
     [{ kind: 'music', playing: true }, { kind: 'music', playing: false }]);
 
   // Saved with the progress: after a reload the flag holds and a gesture plays no music.
-  await page.reload();
-  await page.waitForFunction(() => window.Module && window.Module.tabriloReady === true,
-    null, { timeout: 20000 });
+  await reopen(page);
   assert.equal((await state(page)).music_on, false);
   await press(page, heard, 'sandbox', (r) => r.mode === 'sandbox', 'the sandbox');
   await press(page, heard, 'home', (r) => r.mode === 'home', 'home');

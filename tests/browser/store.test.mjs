@@ -4,7 +4,7 @@
 // the board and its history as they were.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { serveSite, launch, openGame, state } from './harness.mjs';
+import { serveSite, launch, openGame, state, until, reopen } from './harness.mjs';
 
 let site;
 let browser;
@@ -32,15 +32,6 @@ const STORE_PROBE = () => {
 
 function centre(rect) {
   return { x: rect[0] + rect[2] / 2, y: rect[1] + rect[3] / 2 };
-}
-
-async function until(page, predicate, what) {
-  for (let i = 0; i < 100; i++) {
-    const s = await state(page);
-    if (predicate(s)) return s;
-    await page.waitForTimeout(50);
-  }
-  assert.fail(`timed out waiting for ${what}`);
 }
 
 test('each save stores only its own small journal file, and a reload finds it all', async () => {
@@ -79,9 +70,7 @@ test('each save stores only its own small journal file, and a reload finds it al
   }
 
   const shown = s;
-  await page.reload();
-  await page.waitForFunction(() => window.Module && window.Module.tabriloReady === true,
-    null, { timeout: 20000 });
+  await reopen(page);
   const back = await state(page);
   assert.equal(back.mode, 'sandbox');
   assert.deepEqual(back.history, shown.history);
@@ -126,9 +115,7 @@ test('a save the store never took is found after a reload, from the note kept be
   await drop('3', 450, 180, 3);
   const shown = s;
 
-  await page.reload();
-  await page.waitForFunction(() => window.Module && window.Module.tabriloReady === true,
-    null, { timeout: 20000 });
+  await reopen(page);
   const back = await state(page);
   assert.equal(back.mode, 'sandbox');
   assert.deepEqual(back.history, shown.history);
@@ -138,9 +125,7 @@ test('a save the store never took is found after a reload, from the note kept be
   await page.waitForFunction(() => Object.keys(localStorage)
     .every((k) => !k.startsWith('tabrilo-unstored:')), null, { timeout: 5000 });
   await page.evaluate(() => localStorage.clear());
-  await page.reload();
-  await page.waitForFunction(() => window.Module && window.Module.tabriloReady === true,
-    null, { timeout: 20000 });
+  await reopen(page);
   const again = await state(page);
   assert.deepEqual(again.history, shown.history);
   assert.deepEqual(again.roots.map((r) => [r.id, r.label]), shown.roots.map((r) => [r.id, r.label]));

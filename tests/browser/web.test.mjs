@@ -4,7 +4,7 @@
 // nothing, and Web Audio starts only after a gesture.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { serveSite, launch, openGame, state, AUDIO_PROBE } from './harness.mjs';
+import { serveSite, launch, openGame, state, AUDIO_PROBE, until } from './harness.mjs';
 
 const SCALE = 2;  // device pixels per CSS pixel: the canvas has them, the game lays out in CSS pixels
 let site;
@@ -33,15 +33,6 @@ async function newContext(options = {}) {
 // A rectangle [x, y, w, h] of the state (CSS pixels) to the point at its centre.
 function cssCentre(rect) {
   return { x: rect[0] + rect[2] / 2, y: rect[1] + rect[3] / 2 };
-}
-
-async function until(page, predicate, what) {
-  for (let i = 0; i < 100; i++) {
-    const s = await state(page);
-    if (predicate(s)) return s;
-    await page.waitForTimeout(50);
-  }
-  assert.fail(`timed out waiting for ${what}`);
 }
 
 // Clicks the named button of the current screen and waits for the mode it leads to.

@@ -650,51 +650,10 @@ void CairoCanvas::drop_kept() {
 }
 
 void CairoCanvas::replay(const KeptCall& k) {
-  using Op = KeptCall::Op;
   cairo_matrix_t cm;
   cairo_matrix_init(&cm, k.m.xx, k.m.yx, k.m.xy, k.m.yy, k.m.x0, k.m.y0);
   cairo_set_matrix(cr_, &cm);
-  switch (k.op) {
-    case Op::fill_rect:
-      fill_rect(k.r, k.c);
-      break;
-    case Op::stroke_rect:
-      stroke_rect(k.r, k.c, k.width);
-      break;
-    case Op::fill_rounded:
-      fill_rounded(k.r, k.radius, k.c);
-      break;
-    case Op::stroke_rounded:
-      stroke_rounded(k.r, k.radius, k.c, k.width);
-      break;
-    case Op::line:
-      draw_line(k.a, k.b, k.c, k.width);
-      break;
-    case Op::dashed_line:
-      draw_dashed_line(k.a, k.b, k.c, k.width, k.p, k.q);
-      break;
-    case Op::polyline:
-      draw_polyline(k.points, k.c, k.width);
-      break;
-    case Op::polygon:
-      fill_polygon(k.points, k.c);
-      break;
-    case Op::arc:
-      draw_arc(k.a, k.radius, k.p, k.q, k.c, k.width);
-      break;
-    case Op::disc:
-      fill_disc(k.a, k.radius, k.c);
-      break;
-    case Op::dots:
-      fill_dot_grid(k.a, k.b, k.width, k.radius, k.c);
-      break;
-    case Op::texture:
-      draw_texture(k.text, k.r, k.c);
-      break;
-    case Op::text:
-      draw_text(k.text, k.a, k.width, k.c);
-      break;
-  }
+  draw_call(*this, k);
 }
 
 void CairoCanvas::end_kept() {

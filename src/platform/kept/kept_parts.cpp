@@ -197,6 +197,51 @@ Rect reach(const KeptCall& call) {
   return {};
 }
 
+void draw_call(Canvas& canvas, const KeptCall& k) {
+  using Op = KeptCall::Op;
+  switch (k.op) {
+    case Op::fill_rect:
+      canvas.fill_rect(k.r, k.c);
+      break;
+    case Op::stroke_rect:
+      canvas.stroke_rect(k.r, k.c, k.width);
+      break;
+    case Op::fill_rounded:
+      canvas.fill_rounded(k.r, k.radius, k.c);
+      break;
+    case Op::stroke_rounded:
+      canvas.stroke_rounded(k.r, k.radius, k.c, k.width);
+      break;
+    case Op::line:
+      canvas.draw_line(k.a, k.b, k.c, k.width);
+      break;
+    case Op::dashed_line:
+      canvas.draw_dashed_line(k.a, k.b, k.c, k.width, k.p, k.q);
+      break;
+    case Op::polyline:
+      canvas.draw_polyline(k.points, k.c, k.width);
+      break;
+    case Op::polygon:
+      canvas.fill_polygon(k.points, k.c);
+      break;
+    case Op::arc:
+      canvas.draw_arc(k.a, k.radius, k.p, k.q, k.c, k.width);
+      break;
+    case Op::disc:
+      canvas.fill_disc(k.a, k.radius, k.c);
+      break;
+    case Op::dots:
+      canvas.fill_dot_grid(k.a, k.b, k.width, k.radius, k.c);
+      break;
+    case Op::texture:
+      canvas.draw_texture(k.text, k.r, k.c);
+      break;
+    case Op::text:
+      canvas.draw_text(k.text, k.a, k.width, k.c);
+      break;
+  }
+}
+
 // ---- Keeper ------------------------------------------------------------------------
 
 Keeper::Keeper(DeviceBox image, double margin, MeasureText measure)

@@ -100,6 +100,10 @@ bool operator==(const KeptCall& x, const KeptCall& y);
 // an em either side, an em and a half above its baseline and most of one below.
 Rect reach(const KeptCall& call);
 
+// Draws a recorded call again on `canvas`, under the transform the canvas holds now (the
+// backend sets the call's own `m` first).
+void draw_call(Canvas& canvas, const KeptCall& k);
+
 // ---- Keeper ------------------------------------------------------------------------
 
 // The advance of a text at a size, in the units it is drawn in (Canvas::measure_text).

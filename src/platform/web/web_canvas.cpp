@@ -236,51 +236,10 @@ void WebCanvas::begin_kept(int slot, bool opaque) {
 }
 
 void WebCanvas::replay(const KeptCall& k) {
-  using Op = KeptCall::Op;
   // The very transform the call was made under, handed over as `apply` would.
   tabrilo_web_set_transform(k.m.xx, k.m.yx, k.m.xy, k.m.yy, k.m.x0, k.m.y0);
   dirty_ = false;
-  switch (k.op) {
-    case Op::fill_rect:
-      fill_rect(k.r, k.c);
-      break;
-    case Op::stroke_rect:
-      stroke_rect(k.r, k.c, k.width);
-      break;
-    case Op::fill_rounded:
-      fill_rounded(k.r, k.radius, k.c);
-      break;
-    case Op::stroke_rounded:
-      stroke_rounded(k.r, k.radius, k.c, k.width);
-      break;
-    case Op::line:
-      draw_line(k.a, k.b, k.c, k.width);
-      break;
-    case Op::dashed_line:
-      draw_dashed_line(k.a, k.b, k.c, k.width, k.p, k.q);
-      break;
-    case Op::polyline:
-      draw_polyline(k.points, k.c, k.width);
-      break;
-    case Op::polygon:
-      fill_polygon(k.points, k.c);
-      break;
-    case Op::arc:
-      draw_arc(k.a, k.radius, k.p, k.q, k.c, k.width);
-      break;
-    case Op::disc:
-      fill_disc(k.a, k.radius, k.c);
-      break;
-    case Op::dots:
-      fill_dot_grid(k.a, k.b, k.width, k.radius, k.c);
-      break;
-    case Op::texture:
-      draw_texture(k.text, k.r, k.c);
-      break;
-    case Op::text:
-      draw_text(k.text, k.a, k.width, k.c);
-      break;
-  }
+  draw_call(*this, k);
 }
 
 void WebCanvas::end_kept() {
