@@ -23,12 +23,9 @@ const std::string ASSETS = TABRILO_ASSET_DIR;
 // A view of the shipped game standing at a station's fresh start.
 using Station = HeadlessView;
 
-void cold_hint(benchmark::State& state, const std::string& id) {
-  Station s(id);
-  if (!s.toy) {
-    state.SkipWithError("the station could not be entered");
-    return;
-  }
+// The hint of the station's table as it stands, found afresh each time: nothing kept of
+// the search or of the hint told before.
+void time_cold_hint(benchmark::State& state, Station& s) {
   std::size_t points = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -40,6 +37,15 @@ void cold_hint(benchmark::State& state, const std::string& id) {
     points = s.toy->told->size();
   }
   state.counters["points"] = double(points);
+}
+
+void cold_hint(benchmark::State& state, const std::string& id) {
+  Station s(id);
+  if (!s.toy) {
+    state.SkipWithError("the station could not be entered");
+    return;
+  }
+  time_cold_hint(state, s);
 }
 
 void warm_hint(benchmark::State& state) {
@@ -86,17 +92,7 @@ void cold_hint_midway(benchmark::State& state, const std::string& id) {
   }
   Station s(id);
   for (std::size_t i = 0; i < moves / 2; ++i) follow_hint(s);
-  std::size_t points = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    s.caches.ways.clear();
-    s.toy->told.reset();
-    s.toy->ended.clear();
-    state.ResumeTiming();
-    next_step(*s.toy);
-    points = s.toy->told->size();
-  }
-  state.counters["points"] = double(points);
+  time_cold_hint(state, s);
   state.counters["move"] = double(moves / 2);
 }
 

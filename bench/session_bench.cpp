@@ -119,6 +119,16 @@ class CountingStorage final : public Storage {
 
 const std::vector<std::string> OTHERS = {"world", "addition", "s1", "s2", "s3", "s4", "s5"};
 
+// A session over `setup` crowded with `roots` constructions in the sandbox and the other
+// modes, then closed and opened again: play starts on the crowded file as it was left.
+SessionStart crowded_again(const SessionSetup& setup, int roots) {
+  SessionStart start = start_session(STATIONS, WORLD, setup);
+  if (!start.ok()) return start;
+  crowd(*start.session, OTHERS, roots);
+  start.session.reset();
+  return start_session(STATIONS, WORLD, setup);
+}
+
 // Commits on the crowded sandbox over real files (second argument 1) or in memory (0,
 // which leaves what the disk costs out): the time of each commit with its save (median
 // and fastest, in milliseconds) and the bytes it asked the disk to write.
@@ -131,15 +141,11 @@ void BM_CommitWithSaveOnDisk(benchmark::State& state) {
   SessionSetup setup;
   setup.storage = &disk;
   setup.clock = &clock;
-  SessionStart start = start_session(STATIONS, WORLD, setup);
+  SessionStart start = crowded_again(setup, static_cast<int>(state.range(0)));
   if (!start.ok()) {
     state.SkipWithError(start.error.c_str());
     return;
   }
-  crowd(*start.session, OTHERS, static_cast<int>(state.range(0)));
-  // The game closed and opened again: play starts on the crowded file as it was left.
-  start.session.reset();
-  start = start_session(STATIONS, WORLD, setup);
   Session& s = *start.session;
 
   const std::int64_t id = node_id(s.model.roots.at(0).get("node"));
@@ -193,14 +199,11 @@ void BM_UndoRedoOnDisk(benchmark::State& state) {
   SessionSetup setup;
   setup.storage = &disk;
   setup.clock = &clock;
-  SessionStart start = start_session(STATIONS, WORLD, setup);
+  SessionStart start = crowded_again(setup, static_cast<int>(state.range(0)));
   if (!start.ok()) {
     state.SkipWithError(start.error.c_str());
     return;
   }
-  crowd(*start.session, OTHERS, static_cast<int>(state.range(0)));
-  start.session.reset();
-  start = start_session(STATIONS, WORLD, setup);
   Session& s = *start.session;
   std::vector<double> times;
   bool back = true;

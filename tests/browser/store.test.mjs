@@ -34,6 +34,17 @@ function centre(rect) {
   return { x: rect[0] + rect[2] / 2, y: rect[1] + rect[3] / 2 };
 }
 
+// The key of a tray slot dragged onto the table at `to`; the state once the board has
+// `past` changes behind it.
+async function dropKey(page, s, slot, to, past) {
+  const from = centre(s.slots[slot]);
+  await page.mouse.move(from.x, from.y);
+  await page.mouse.down();
+  await page.mouse.move(to.x, to.y, { steps: 5 });
+  await page.mouse.up();
+  return until(page, (r) => r.history.past === past, `change ${past}`);
+}
+
 test('each save stores only its own small journal file, and a reload finds it all', async () => {
   const context = await browser.newContext({ viewport: { width: 1000, height: 700 } });
   await context.addInitScript(STORE_PROBE);
@@ -49,12 +60,8 @@ test('each save stores only its own small journal file, and a reload finds it al
   const saves = [];
   for (let i = 0; i < 6; i++) {
     await page.evaluate(() => { window.__stored = []; });
-    const from = centre(s.slots[String(1 + (i % 3))]);
-    await page.mouse.move(from.x, from.y);
-    await page.mouse.down();
-    await page.mouse.move(150 + 80 * i, 180 + 120 * (i % 2), { steps: 5 });
-    await page.mouse.up();
-    s = await until(page, (r) => r.history.past === i + 1, `change ${i + 1}`);
+    s = await dropKey(page, s, String(1 + (i % 3)), { x: 150 + 80 * i, y: 180 + 120 * (i % 2) },
+      i + 1);
     await page.waitForTimeout(300);  // the copy of the folder that follows the save
     saves.push(await page.evaluate(() => window.__stored));
   }
@@ -100,19 +107,11 @@ test('a save the store never took is found after a reload, from the note kept be
   let s = await state(page);
   await page.mouse.click(centre(s.buttons.sandbox).x, centre(s.buttons.sandbox).y);
   s = await until(page, (r) => r.mode === 'sandbox', 'the sandbox');
-  const drop = async (slot, x, y, past) => {
-    const from = centre(s.slots[slot]);
-    await page.mouse.move(from.x, from.y);
-    await page.mouse.down();
-    await page.mouse.move(x, y, { steps: 5 });
-    await page.mouse.up();
-    s = await until(page, (r) => r.history.past === past, `change ${past}`);
-  };
-  await drop('1', 150, 180, 1);
+  s = await dropKey(page, s, '1', { x: 150, y: 180 }, 1);
   await page.waitForTimeout(300);
   await page.evaluate(() => { window.__lost = true; });
-  await drop('2', 300, 300, 2);
-  await drop('3', 450, 180, 3);
+  s = await dropKey(page, s, '2', { x: 300, y: 300 }, 2);
+  s = await dropKey(page, s, '3', { x: 450, y: 180 }, 3);
   const shown = s;
 
   await reopen(page);
