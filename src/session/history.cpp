@@ -1,7 +1,10 @@
 #include "session/history.h"
 
+#include <algorithm>
 #include <utility>
 
+#include "value/hash.h"
+#include "value/patch.h"
 #include "value/serialize.h"
 
 namespace tabrilo {
@@ -51,24 +54,80 @@ std::optional<Restored> restored(std::string_view entry) {
   return Restored{model_of(d.value), d.value.get("keys"), Value::bytes(entry)};
 }
 
+namespace {
+
+bool is_patch(const Value& entry) { return entry.get("patch").is_bytes(); }
+
+// The bytes `entry` stands for, given those of the entry after it (null for the last).
+std::optional<std::string> resolved(const Value& entry, const std::string* next) {
+  if (entry.is_bytes()) return std::string(entry.as_bytes());
+  if (!next || !is_patch(entry) || entry.get("size").as_int(-1) < 0) return std::nullopt;
+  std::optional<std::string> bytes =
+      apply_patch(*next, entry.get("patch").as_bytes(),
+                  static_cast<std::size_t>(entry.get("size").as_int()));
+  if (!bytes || static_cast<std::int64_t>(bytes_hash(*bytes)) != entry.get("hash").as_int())
+    return std::nullopt;
+  return bytes;
+}
+
+// `whole`, told as a patch against `next` when that is much shorter.
+Value leaning_on(std::string_view next, std::string_view whole) {
+  std::string patch = make_patch(next, whole);
+  if (patch.size() * 2 > whole.size()) return Value::bytes(whole);
+  return Value::map({{"patch", Value::bytes(patch)},
+                     {"size", static_cast<std::int64_t>(whole.size())},
+                     {"hash", static_cast<std::int64_t>(bytes_hash(whole))}});
+}
+
+// Pushes the state `bytes` onto `list`, its last entry becoming a patch against it.
+void push_state(Value& list, std::string_view bytes) {
+  if (list.size() > 0 && list.at(list.size() - 1).is_bytes())
+    list.set_at(list.size() - 1, leaning_on(bytes, list.at(list.size() - 1).as_bytes()));
+  list.push(Value::bytes(bytes));
+}
+
+}  // namespace
+
+std::size_t entry_size(const Value& entry) {
+  if (entry.is_bytes()) return entry.as_bytes().size();
+  return static_cast<std::size_t>(std::max<std::int64_t>(0, entry.get("size").as_int()));
+}
+
+std::optional<std::string> entry_bytes(const Value& entries, std::size_t index) {
+  std::optional<std::string> bytes;
+  for (std::size_t i = entries.size(); i-- > index;) {
+    bytes = resolved(entries.at(i), bytes ? &*bytes : nullptr);
+    if (!bytes) return std::nullopt;
+  }
+  return bytes;
+}
+
 Value sound_history(const Value& entries) {
   std::vector<Value> kept;
-  for (const Value& e : entries.items())
-    if (e.is_bytes() && restored(e.as_bytes())) kept.push_back(e);
+  std::optional<std::string> next;  // the bytes of the entry after, when it was kept
+  for (std::size_t i = entries.size(); i-- > 0;) {
+    std::optional<std::string> bytes = resolved(entries.at(i), next ? &*next : nullptr);
+    if (bytes && restored(*bytes))
+      kept.push_back(entries.at(i));
+    else
+      bytes.reset();
+    next = std::move(bytes);
+  }
+  std::reverse(kept.begin(), kept.end());
   return Value::list(std::move(kept));
 }
 
 bool record_change(Value& past, Value& future, std::string before, std::string_view now) {
   if (before == now) return false;
-  past.push(Value::bytes(before));
+  push_state(past, before);
   future = Value::list();
   std::size_t total = 0;
-  for (const Value& e : past.items()) total += e.as_bytes().size();
+  for (const Value& e : past.items()) total += entry_size(e);
   // Drop from the oldest end in one go, so a long list is not shifted once per entry.
   std::size_t drop = 0;
   const std::size_t count = past.size();
   while (drop < count && (count - drop > HISTORY_LIMIT || total > HISTORY_BYTES)) {
-    total -= past.at(drop).as_bytes().size();
+    total -= entry_size(past.at(drop));
     ++drop;
   }
   if (drop > 0) {
@@ -83,11 +142,18 @@ std::optional<Restored> step(Value& past, Value& future, bool back, std::string_
   Value& source = back ? past : future;
   Value& other = back ? future : past;
   if (source.size() == 0) return std::nullopt;
-  std::optional<Restored> state = restored(source.at(source.size() - 1).as_bytes());
+  const Value last = source.at(source.size() - 1);
+  std::optional<Restored> state = restored(last.as_bytes());
   if (!state) return std::nullopt;
-  state->entry = source.at(source.size() - 1);
+  state->entry = last;
   source.erase_at(source.size() - 1);
-  other.push(Value::bytes(now));
+  // The entry that is now last leaned on the one taken; it becomes bytes again.
+  if (source.size() > 0 && !source.at(source.size() - 1).is_bytes()) {
+    const std::string base(last.as_bytes());
+    if (std::optional<std::string> bytes = resolved(source.at(source.size() - 1), &base))
+      source.set_at(source.size() - 1, Value::bytes(*bytes));
+  }
+  push_state(other, now);
   return state;
 }
 

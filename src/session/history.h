@@ -1,10 +1,17 @@
 // history.h: the undo and redo history of one mode, as lists of serialized states.
 //
 // A construction state is the map {`roots`, `folded`, `next_id`, `keys`} of a board and
-// its tray with every open collection merged back. History entries are the serialized
-// bytes of such states: `past` runs oldest first and its last entry is what undo returns
-// to; `future` holds what redo returns to, last entry first. `past` is kept within
-// HISTORY_LIMIT entries and HISTORY_BYTES bytes in all.
+// its tray with every open collection merged back. History entries stand for the
+// serialized bytes of such states: `past` runs oldest first and its last entry is what
+// undo returns to; `future` holds what redo returns to, last entry first. `past` is kept
+// within HISTORY_LIMIT entries and HISTORY_BYTES bytes in all, counting each entry as the
+// bytes it stands for.
+//
+// The last entry of a list is the state's bytes. Any other entry may instead be a patch
+// against the entry after it (patch.h): the map {`patch`, `size`, `hash`}, with the size
+// and `bytes_hash` of the bytes it stands for. A gesture changes a root or two of a
+// board, so 48 states held this way take little more room, in memory and in the file,
+// than one; stepping turns the entry that becomes last back into bytes.
 //
 // Sections: limits · construction states · recording and stepping.
 #pragma once
@@ -46,8 +53,15 @@ struct Restored {
 // The state stored in a history entry, or nothing when its bytes do not hold one.
 std::optional<Restored> restored(std::string_view entry);
 
-// A history list as read from a file: its byte-string entries that hold a board, in
-// order; anything else is dropped.
+// The size of the bytes a history entry stands for.
+std::size_t entry_size(const Value& entry);
+
+// The bytes entry `index` of a history list stands for, patches applied from the end of
+// the list; nothing when an entry on the way is neither bytes nor a patch that fits.
+std::optional<std::string> entry_bytes(const Value& entries, std::size_t index);
+
+// A history list as read from a file: its entries that stand for a board, in order;
+// anything else is dropped, with the patches that lean on it.
 Value sound_history(const Value& entries);
 
 // ---- recording and stepping --------------------------------------------------------

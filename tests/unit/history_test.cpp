@@ -22,7 +22,14 @@ std::string state(std::int64_t n, std::size_t pad = 0) {
   return serialize(construction_state(m, keys));
 }
 
-std::string entry(const Value& list, std::size_t i) { return std::string(list.at(i).as_bytes()); }
+std::string entry(const Value& list, std::size_t i) { return entry_bytes(list, i).value_or(""); }
+
+// The bytes a history list holds in memory and in the file.
+std::size_t held(const Value& list) {
+  std::size_t n = 0;
+  for (const Value& e : list.items()) n += serialize(e).size();
+  return n;
+}
 
 TEST(History, KeepsTheMostRecentEntries) {
   Value past = Value::list(), future = Value::list();
@@ -99,6 +106,53 @@ TEST(History, RedoIsNotTrimmedToTheLimit) {
   future.push(Value::bytes(state(60)));
   ASSERT_TRUE(step(past, future, false, state(48)));
   EXPECT_EQ(past.size(), HISTORY_LIMIT + 1);
+}
+
+TEST(History, OlderEntriesAreHeldAsPatchesAndStepBackExactly) {
+  // A board with a large tray, a block added at each change.
+  const std::size_t pad = 20000;
+  Value past = Value::list(), future = Value::list();
+  for (std::int64_t i = 0; i < 40; ++i) record_change(past, future, state(i, pad), state(i + 1, pad));
+  ASSERT_EQ(past.size(), 40u);
+  EXPECT_TRUE(past.at(39).is_bytes());
+  EXPECT_TRUE(past.at(0).is_map());
+  EXPECT_LT(held(past), 3 * pad);
+  for (std::size_t i = 0; i < 40; ++i) EXPECT_EQ(entry(past, i), state(std::int64_t(i), pad));
+
+  // Undo all the way and redo all the way: each step installs the state it stood for.
+  std::string now = state(40, pad);
+  for (std::int64_t i = 39; i >= 0; --i) {
+    std::optional<Restored> undone = step(past, future, true, now);
+    ASSERT_TRUE(undone) << i;
+    now = serialize(construction_state(undone->model, undone->keys));
+    ASSERT_EQ(now, state(i, pad));
+  }
+  EXPECT_EQ(past.size(), 0u);
+  EXPECT_LT(held(future), 3 * pad);
+  for (std::int64_t i = 1; i <= 40; ++i) {
+    std::optional<Restored> redone = step(past, future, false, now);
+    ASSERT_TRUE(redone) << i;
+    now = serialize(construction_state(redone->model, redone->keys));
+    ASSERT_EQ(now, state(i, pad));
+  }
+  // The byte limit counts the states the entries stand for, not the patches.
+  EXPECT_EQ(entry_size(past.at(0)), state(0, pad).size());
+}
+
+TEST(History, SoundHistoryDropsAPatchWhoseBaseIsGone) {
+  Value past = Value::list(), future = Value::list();
+  for (std::int64_t i = 0; i < 4; ++i) record_change(past, future, state(i, 3000), state(i + 1, 3000));
+  ASSERT_TRUE(past.at(1).is_map());
+  EXPECT_EQ(sound_history(past), past);
+  // Entry 2 broken: entries 0 and 1 leaned on it and go; the newer ones stay.
+  Value broken = past.with_at(2, Value::bytes("\x07garbage"));
+  EXPECT_EQ(sound_history(broken), Value::list({past.at(3)}));
+  // A patch at the end leans on nothing.
+  Value tail = Value::list({past.at(0)});
+  EXPECT_EQ(sound_history(tail), Value::list());
+  // A patch that makes other bytes than its hash says.
+  Value lying = past.with_at(2, past.at(2).with("hash", 1));
+  EXPECT_EQ(sound_history(lying).size(), 1u);
 }
 
 TEST(History, SoundHistoryKeepsOnlyBoards) {

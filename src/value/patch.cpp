@@ -1,0 +1,138 @@
+#include "value/patch.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <unordered_map>
+
+#include "value/hash.h"
+
+namespace tabrilo {
+
+namespace {
+
+// Pieces are cut where the rolling hash has its low bits clear: about every 64 bytes
+// past the shortest piece, and never longer than the longest.
+constexpr std::size_t SHORTEST = 24;
+constexpr std::size_t LONGEST = 512;
+constexpr std::uint64_t CUT_MASK = (1u << 6) - 1;
+
+constexpr std::uint64_t splitmix(std::uint64_t& s) {
+  std::uint64_t z = (s += 0x9e3779b97f4a7c15ull);
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+  return z ^ (z >> 31);
+}
+
+// One fixed random word per byte value: the cuts depend on the content alone.
+constexpr std::array<std::uint64_t, 256> GEAR = [] {
+  std::array<std::uint64_t, 256> g{};
+  std::uint64_t s = 0x74616272696c6fu;
+  for (auto& w : g) w = splitmix(s);
+  return g;
+}();
+
+// The end of the piece that starts at `at`. The hash forgets a byte 64 bytes after
+// reading it, so two strings that agree on a stretch cut it in the same places.
+std::size_t cut(std::string_view s, std::size_t at) {
+  const std::size_t end = std::min(s.size(), at + LONGEST);
+  std::uint64_t h = 0;
+  for (std::size_t i = at; i < end; ++i) {
+    h = (h << 1) + GEAR[static_cast<unsigned char>(s[i])];
+    if (i + 1 - at >= SHORTEST && (h & CUT_MASK) == 0) return i + 1;
+  }
+  return end;
+}
+
+void put_number(std::string& out, std::uint64_t v) {
+  while (v >= 0x80) {
+    out.push_back(static_cast<char>((v & 0x7f) | 0x80));
+    v >>= 7;
+  }
+  out.push_back(static_cast<char>(v));
+}
+
+std::optional<std::uint64_t> get_number(std::string_view in, std::size_t& at) {
+  std::uint64_t v = 0;
+  for (int shift = 0; shift < 64 && at < in.size(); shift += 7) {
+    const auto byte = static_cast<unsigned char>(in[at++]);
+    v |= std::uint64_t(byte & 0x7f) << shift;
+    if (byte < 0x80) return v;
+  }
+  return std::nullopt;
+}
+
+struct Run {
+  std::size_t offset;
+  std::size_t length;
+};
+
+}  // namespace
+
+std::string make_patch(std::string_view base, std::string_view target) {
+  std::unordered_map<std::uint64_t, Run> pieces;
+  pieces.reserve(base.size() / 48 + 1);
+  for (std::size_t p = 0; p < base.size();) {
+    const std::size_t q = cut(base, p);
+    pieces.try_emplace(bytes_hash(base.substr(p, q - p)), Run{p, q - p});
+    p = q;
+  }
+
+  std::string out;
+  auto add = [&](std::size_t from, std::size_t to) {
+    if (to == from) return;
+    put_number(out, std::uint64_t(to - from) * 2);
+    out.append(target.substr(from, to - from));
+  };
+  auto copy = [&](Run r) {
+    put_number(out, std::uint64_t(r.length) * 2 + 1);
+    put_number(out, r.offset);
+  };
+
+  std::size_t added = 0;  // the target's bytes from here on are not yet in the patch
+  for (std::size_t p = 0; p < target.size();) {
+    const std::size_t q = cut(target, p);
+    auto found = pieces.find(bytes_hash(target.substr(p, q - p)));
+    if (found == pieces.end() ||
+        base.substr(found->second.offset, found->second.length) != target.substr(p, q - p)) {
+      p = q;
+      continue;
+    }
+    // Grow the run both ways as far as the two strings agree.
+    std::size_t from = p, at = found->second.offset;
+    while (from > added && at > 0 && target[from - 1] == base[at - 1]) --from, --at;
+    std::size_t to = q, end = at + (q - from);
+    while (to < target.size() && end < base.size() && target[to] == base[end]) ++to, ++end;
+    add(added, from);
+    copy({at, to - from});
+    p = added = to;
+  }
+  add(added, target.size());
+  return out;
+}
+
+std::optional<std::string> apply_patch(std::string_view base, std::string_view patch,
+                                       std::size_t size) {
+  std::string out;
+  out.reserve(std::min(size, base.size() + patch.size()));
+  for (std::size_t at = 0; at < patch.size();) {
+    const std::optional<std::uint64_t> head = get_number(patch, at);
+    if (!head) return std::nullopt;
+    const std::uint64_t length = *head / 2;
+    if (length > size - out.size()) return std::nullopt;
+    if (*head % 2 == 1) {
+      const std::optional<std::uint64_t> offset = get_number(patch, at);
+      if (!offset || *offset > base.size() || length > base.size() - *offset) return std::nullopt;
+      out.append(base.substr(*offset, length));
+    } else {
+      if (length > patch.size() - at) return std::nullopt;
+      out.append(patch.substr(at, length));
+      at += length;
+    }
+  }
+  if (out.size() != size) return std::nullopt;
+  return out;
+}
+
+}  // namespace tabrilo
