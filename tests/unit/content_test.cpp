@@ -93,7 +93,9 @@ TEST(ShippedContentTest, EveryStationPassesTheChallengeCheck) {
     for (const char* list : {"keys", "tools"})
       if (!station.has(list)) station.set(list, Value::list());
     // A challenge shared from outside may not ask for negatives; a station may.
-    if (!asks_for_a_negative(station)) EXPECT_TRUE(sound_challenge(station)) << e.key.as_string();
+    if (!asks_for_a_negative(station)) {
+      EXPECT_TRUE(sound_challenge(station)) << e.key.as_string();
+    }
     EXPECT_EQ(station_fault(e.value), "") << e.key.as_string();
   }
 }

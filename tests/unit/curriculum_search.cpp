@@ -244,7 +244,7 @@ Found fill(const std::vector<Item>& pieces, const std::vector<Rational>& wants,
   for (int d = 0; d <= depth && !frontier.empty(); ++d) {
     std::vector<State> next;
     for (const State& s : frontier) {
-      if (meets(s, wants)) return {true, s.steps};
+      if (meets(s, wants)) return {true, s.steps, Value()};
       if (d == depth) continue;
       for (State& t : moves(s, powers))
         if (seen.insert(key_of(t)).second) next.push_back(std::move(t));

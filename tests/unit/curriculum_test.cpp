@@ -65,12 +65,6 @@ std::vector<std::string> needs_of(const Value& entry) {
   return out;
 }
 
-bool has_key(const Value& station, std::string_view symbol) {
-  for (const Value& k : station.get("keys").items())
-    if (k.as_string() == symbol) return true;
-  return false;
-}
-
 Value piece_cells(const Value& piece, std::int64_t turns) {
   Counter counter{1};
   Value built = built_items(laid_out(Value::list({piece}), 0.1), counter);
