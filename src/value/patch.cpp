@@ -71,6 +71,16 @@ struct Run {
 }  // namespace
 
 std::string make_patch(std::string_view base, std::string_view target) {
+  // What the two share at either end is one copy each; only the target's middle is cut
+  // up, to be found anywhere in the base (a new root is often much like an old one).
+  const std::size_t shorter = std::min(base.size(), target.size());
+  std::size_t head = 0, tail = 0;
+  while (head < shorter && base[head] == target[head]) ++head;
+  while (tail < shorter - head &&
+         base[base.size() - 1 - tail] == target[target.size() - 1 - tail])
+    ++tail;
+  const std::size_t base_end = base.size() - tail, end = target.size() - tail;
+
   std::unordered_map<std::uint64_t, Run> pieces;
   pieces.reserve(base.size() / 48 + 1);
   for (std::size_t p = 0; p < base.size();) {
@@ -86,29 +96,32 @@ std::string make_patch(std::string_view base, std::string_view target) {
     out.append(target.substr(from, to - from));
   };
   auto copy = [&](Run r) {
+    if (r.length == 0) return;
     put_number(out, std::uint64_t(r.length) * 2 + 1);
     put_number(out, r.offset);
   };
 
-  std::size_t added = 0;  // the target's bytes from here on are not yet in the patch
-  for (std::size_t p = 0; p < target.size();) {
-    const std::size_t q = cut(target, p);
+  copy({0, head});
+  std::size_t added = head;  // the target's bytes from here on are not yet in the patch
+  for (std::size_t p = head; p < end;) {
+    const std::size_t q = cut(target.substr(0, end), p);
     auto found = pieces.find(bytes_hash(target.substr(p, q - p)));
     if (found == pieces.end() ||
         base.substr(found->second.offset, found->second.length) != target.substr(p, q - p)) {
       p = q;
       continue;
     }
-    // Grow the run both ways as far as the two strings agree.
+    // Grow the run both ways as far as the two agree, within the target's middle.
     std::size_t from = p, at = found->second.offset;
     while (from > added && at > 0 && target[from - 1] == base[at - 1]) --from, --at;
-    std::size_t to = q, end = at + (q - from);
-    while (to < target.size() && end < base.size() && target[to] == base[end]) ++to, ++end;
+    std::size_t to = q, stop = at + (q - from);
+    while (to < end && stop < base.size() && target[to] == base[stop]) ++to, ++stop;
     add(added, from);
     copy({at, to - from});
     p = added = to;
   }
-  add(added, target.size());
+  add(added, end);
+  copy({base_end, tail});
   return out;
 }
 
