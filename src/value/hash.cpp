@@ -103,9 +103,9 @@ std::uint64_t content_hash(const Value& v) {
   Buffer head;
   head.byte(static_cast<unsigned char>(v.kind()));
   if (v.is_string() || v.is_bytes()) {
-    head.u64(heap->text.size());
+    head.u64(heap->text().size());
     s.add(head);
-    s.add(heap->text.data(), heap->text.size());
+    s.add(heap->text().data(), heap->text().size());
   } else if (v.is_list()) {
     head.u64(v.size());
     s.add(head);

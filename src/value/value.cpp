@@ -26,7 +26,7 @@ Value::Value(const char* s) : Value(std::string_view(s ? s : "")) {}
 
 Value::Value(std::string_view s) : kind_(Kind::string), f_{} {
   h_ = new_heap(Kind::string);
-  h_->text.assign(s);
+  h_->text().assign(s);
 }
 
 Value::Value(Color c) noexcept : kind_(Kind::color), f_{c.r, c.g, c.b, c.a} {}
@@ -48,7 +48,7 @@ Value Value::list(std::vector<Value> items) {
   Value v;
   v.kind_ = Kind::list;
   v.h_ = new_heap(Kind::list);
-  v.h_->items = std::move(items);
+  v.h_->items() = std::move(items);
   return v;
 }
 
@@ -65,7 +65,7 @@ Value Value::map(std::vector<MapEntry> entries) {
     for (std::size_t i = 1; i < entries.size() && unique; ++i)
       for (std::size_t j = 0; j < i && unique; ++j) unique = !(entries[i].key == entries[j].key);
     if (unique) {
-      v.h_->entries = std::move(entries);
+      v.h_->entries() = std::move(entries);
       return v;
     }
     for (auto& e : entries) v.set(std::move(e.key), std::move(e.value));
@@ -73,7 +73,7 @@ Value Value::map(std::vector<MapEntry> entries) {
   }
   // Large maps: find each key's slot by hashing, so building stays linear.
   std::unordered_map<std::string, std::size_t> slot;
-  auto& out = v.h_->entries;
+  auto& out = v.h_->entries();
   out.reserve(entries.size());
   for (auto& e : entries) {
     std::string code = e.key.is_int() ? "i" + std::to_string(e.key.as_int())
@@ -132,9 +132,7 @@ void Value::release() noexcept {
 void Value::make_unique() {
   if (h_->refs.load(std::memory_order_acquire) != 1) {
     Heap* copy = new_heap(h_->kind);
-    copy->text = h_->text;
-    copy->items = h_->items;
-    copy->entries = h_->entries;
+    copy->data = h_->data;
     if (h_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete h_;
     h_ = copy;
   }
@@ -144,11 +142,11 @@ void Value::make_unique() {
 // ---- accessors ---------------------------------------------------------------------
 
 std::string_view Value::as_string(std::string_view fallback) const {
-  return is_string() ? std::string_view(h_->text) : fallback;
+  return is_string() ? std::string_view(h_->text()) : fallback;
 }
 
 std::string_view Value::as_bytes() const {
-  return is_bytes() ? std::string_view(h_->text) : std::string_view();
+  return is_bytes() ? std::string_view(h_->text()) : std::string_view();
 }
 
 Color Value::as_color(Color fallback) const {
@@ -162,24 +160,24 @@ Rect Value::as_rect(Rect fallback) const {
 }
 
 std::size_t Value::size() const {
-  if (is_list()) return h_->items.size();
-  if (is_map()) return h_->entries.size();
+  if (is_list()) return h_->items().size();
+  if (is_map()) return h_->entries().size();
   return 0;
 }
 
 std::span<const Value> Value::items() const& {
   if (!is_list()) return {};
-  return std::span<const Value>(h_->items);
+  return std::span<const Value>(h_->items());
 }
 
 std::span<const MapEntry> Value::entries() const& {
   if (!is_map()) return {};
-  return std::span<const MapEntry>(h_->entries);
+  return std::span<const MapEntry>(h_->entries());
 }
 
 const Value& Value::at(std::size_t index) const {
-  if (!is_list() || index >= h_->items.size()) return empty_value();
-  return h_->items[index];
+  if (!is_list() || index >= h_->items().size()) return empty_value();
+  return h_->items()[index];
 }
 
 namespace {
@@ -228,14 +226,14 @@ std::vector<Value>* Value::mutable_items() {
   if (is_empty()) *this = list();
   if (!is_list()) return nullptr;
   make_unique();
-  return &h_->items;
+  return &h_->items();
 }
 
 std::vector<MapEntry>* Value::mutable_entries() {
   if (is_empty()) *this = map();
   if (!is_map()) return nullptr;
   make_unique();
-  return &h_->entries;
+  return &h_->entries();
 }
 
 bool Value::set(Key key, Value v) {
@@ -346,9 +344,9 @@ bool operator==(const Value& a, const Value& b) {
   if (ha != 0 && hb != 0 && ha != hb) return false;
   switch (a.kind_) {
     case Kind::string:
-    case Kind::bytes: return a.h_->text == b.h_->text;
-    case Kind::list: return a.h_->items == b.h_->items;
-    default: return a.h_->entries == b.h_->entries;
+    case Kind::bytes: return a.h_->text() == b.h_->text();
+    case Kind::list: return a.h_->items() == b.h_->items();
+    default: return a.h_->entries() == b.h_->entries();
   }
 }
 

@@ -215,12 +215,22 @@ struct MapEntry {
 
 struct Value::Heap {
   std::atomic<std::uint32_t> refs{1};
-  mutable std::atomic<std::uint64_t> hash{0};  // memoized content hash, 0 while unknown
   Kind kind;
-  std::string text;             // string and byte string
-  std::vector<Value> items;     // list
-  std::vector<MapEntry> entries;  // map
-  explicit Heap(Kind k) : kind(k) {}
+  mutable std::atomic<std::uint64_t> hash{0};  // memoized content hash, 0 while unknown
+  // One of the three, as `kind` says: a board holds many small containers, so each keeps
+  // only the storage of its own kind.
+  std::variant<std::string, std::vector<Value>, std::vector<MapEntry>> data;
+  explicit Heap(Kind k)
+      : kind(k),
+        data(k == Kind::list  ? decltype(data)(std::in_place_index<1>)
+             : k == Kind::map ? decltype(data)(std::in_place_index<2>)
+                              : decltype(data)(std::in_place_index<0>)) {}
+  std::string& text() { return std::get<0>(data); }
+  const std::string& text() const { return std::get<0>(data); }
+  std::vector<Value>& items() { return std::get<1>(data); }
+  const std::vector<Value>& items() const { return std::get<1>(data); }
+  std::vector<MapEntry>& entries() { return std::get<2>(data); }
+  const std::vector<MapEntry>& entries() const { return std::get<2>(data); }
 };
 
 template <class T>
