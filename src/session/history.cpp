@@ -62,9 +62,8 @@ bool is_patch(const Value& entry) { return entry.get("patch").is_bytes(); }
 std::optional<std::string> resolved(const Value& entry, const std::string* next) {
   if (entry.is_bytes()) return std::string(entry.as_bytes());
   if (!next || !is_patch(entry) || entry.get("size").as_int(-1) < 0) return std::nullopt;
-  std::optional<std::string> bytes =
-      apply_patch(*next, entry.get("patch").as_bytes(),
-                  static_cast<std::size_t>(entry.get("size").as_int()));
+  std::optional<std::string> bytes = apply_patch(
+      *next, entry.get("patch").as_bytes(), static_cast<std::size_t>(entry.get("size").as_int()));
   if (!bytes || static_cast<std::int64_t>(bytes_hash(*bytes)) != entry.get("hash").as_int())
     return std::nullopt;
   return bytes;
@@ -147,11 +146,16 @@ std::optional<Restored> step(Value& past, Value& future, bool back, std::string_
   if (!state) return std::nullopt;
   state->entry = last;
   source.erase_at(source.size() - 1);
-  // The entry that is now last leaned on the one taken; it becomes bytes again.
-  if (source.size() > 0 && !source.at(source.size() - 1).is_bytes()) {
-    const std::string base(last.as_bytes());
-    if (std::optional<std::string> bytes = resolved(source.at(source.size() - 1), &base))
+  // The entry that is now last leaned on the one taken; it becomes bytes again. One that
+  // does not fit goes, with the patches that lean on it, so that the list stays steppable.
+  const std::string base(last.as_bytes());
+  for (const std::string* next = &base;
+       source.size() > 0 && !source.at(source.size() - 1).is_bytes(); next = nullptr) {
+    if (std::optional<std::string> bytes = resolved(source.at(source.size() - 1), next)) {
       source.set_at(source.size() - 1, Value::bytes(*bytes));
+      break;
+    }
+    source.erase_at(source.size() - 1);
   }
   push_state(other, now);
   return state;

@@ -76,8 +76,7 @@ std::string make_patch(std::string_view base, std::string_view target) {
   const std::size_t shorter = std::min(base.size(), target.size());
   std::size_t head = 0, tail = 0;
   while (head < shorter && base[head] == target[head]) ++head;
-  while (tail < shorter - head &&
-         base[base.size() - 1 - tail] == target[target.size() - 1 - tail])
+  while (tail < shorter - head && base[base.size() - 1 - tail] == target[target.size() - 1 - tail])
     ++tail;
   const std::size_t base_end = base.size() - tail, end = target.size() - tail;
 

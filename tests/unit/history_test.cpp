@@ -33,7 +33,8 @@ std::size_t held(const Value& list) {
 
 TEST(History, KeepsTheMostRecentEntries) {
   Value past = Value::list(), future = Value::list();
-  for (std::int64_t i = 0; i < 50; ++i) EXPECT_TRUE(record_change(past, future, state(i), state(i + 1)));
+  for (std::int64_t i = 0; i < 50; ++i)
+    EXPECT_TRUE(record_change(past, future, state(i), state(i + 1)));
   ASSERT_EQ(past.size(), HISTORY_LIMIT);
   EXPECT_EQ(entry(past, 0), state(2));
   EXPECT_EQ(entry(past, HISTORY_LIMIT - 1), state(49));
@@ -112,7 +113,8 @@ TEST(History, OlderEntriesAreHeldAsPatchesAndStepBackExactly) {
   // A board with a large tray, a block added at each change.
   const std::size_t pad = 20000;
   Value past = Value::list(), future = Value::list();
-  for (std::int64_t i = 0; i < 40; ++i) record_change(past, future, state(i, pad), state(i + 1, pad));
+  for (std::int64_t i = 0; i < 40; ++i)
+    record_change(past, future, state(i, pad), state(i + 1, pad));
   ASSERT_EQ(past.size(), 40u);
   EXPECT_TRUE(past.at(39).is_bytes());
   EXPECT_TRUE(past.at(0).is_map());
@@ -141,7 +143,8 @@ TEST(History, OlderEntriesAreHeldAsPatchesAndStepBackExactly) {
 
 TEST(History, SoundHistoryDropsAPatchWhoseBaseIsGone) {
   Value past = Value::list(), future = Value::list();
-  for (std::int64_t i = 0; i < 4; ++i) record_change(past, future, state(i, 3000), state(i + 1, 3000));
+  for (std::int64_t i = 0; i < 4; ++i)
+    record_change(past, future, state(i, 3000), state(i + 1, 3000));
   ASSERT_TRUE(past.at(1).is_map());
   EXPECT_EQ(sound_history(past), past);
   // Entry 2 broken: entries 0 and 1 leaned on it and go; the newer ones stay.
@@ -153,12 +156,17 @@ TEST(History, SoundHistoryDropsAPatchWhoseBaseIsGone) {
   // A patch that makes other bytes than its hash says.
   Value lying = past.with_at(2, past.at(2).with("hash", 1));
   EXPECT_EQ(sound_history(lying).size(), 1u);
+  // Stepping back onto it lets it go with what leans on it, and undo is not left stuck.
+  Value future_of_lying = Value::list();
+  ASSERT_TRUE(step(lying, future_of_lying, true, state(4, 3000)));
+  EXPECT_EQ(lying.size(), 0u);
+  EXPECT_FALSE(step(lying, future_of_lying, true, state(3, 3000)));
 }
 
 TEST(History, SoundHistoryKeepsOnlyBoards) {
-  Value mixed = Value::list({Value::bytes(state(1)), Value("text"), Value::bytes(""),
-                             Value::bytes(serialize(Value::map({{"roots", 1}}))),
-                             Value::bytes(state(2))});
+  Value mixed =
+      Value::list({Value::bytes(state(1)), Value("text"), Value::bytes(""),
+                   Value::bytes(serialize(Value::map({{"roots", 1}}))), Value::bytes(state(2))});
   EXPECT_EQ(sound_history(mixed), Value::list({Value::bytes(state(1)), Value::bytes(state(2))}));
   EXPECT_EQ(sound_history(Value("not a list")), Value::list());
 }

@@ -59,7 +59,8 @@ TEST(Patch, RefusesAPatchThatDoesNotFit) {
   EXPECT_FALSE(apply_patch(base, "\x03\xff", 10));  // a copy far past the base
   EXPECT_FALSE(apply_patch(base, "\x14zz", 10));    // more added bytes than the patch holds
   EXPECT_FALSE(apply_patch(base, std::string(11, '\xff'), 10));  // an endless number
-  EXPECT_FALSE(apply_patch(base, std::string("\x03\x00", 2), std::size_t(-1)));  // told a size it never makes
+  EXPECT_FALSE(apply_patch(base, std::string("\x03\x00", 2),
+                           std::size_t(-1)));  // told a size it never makes
 }
 
 }  // namespace
