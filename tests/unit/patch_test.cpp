@@ -40,7 +40,9 @@ TEST(Patch, RebuildsEveryTargetAndKeepsSmallEditsSmall) {
   for (const Case& c : cases) {
     const std::string patch = make_patch(base, c.target);
     EXPECT_EQ(apply_patch(base, patch, c.target.size()), c.target) << c.name;
-    if (c.at_most > 0) EXPECT_LE(patch.size(), c.at_most) << c.name;
+    if (c.at_most > 0) {
+      EXPECT_LE(patch.size(), c.at_most) << c.name;
+    }
   }
   // An empty base can only be added to.
   const std::string from_nothing = make_patch("", piece);
