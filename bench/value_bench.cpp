@@ -1,8 +1,10 @@
 // Value hot paths on a construction-like tree of 512 unit blocks: serialize, deserialize,
-// hash, compare, and a copy with one leaf changed (what every preview does).
+// hash, compare, a copy with one leaf changed (what every preview does), and the patch
+// between the board's bytes and a gesture's (what every commit adds to the history).
 #include <benchmark/benchmark.h>
 
 #include "value/hash.h"
+#include "value/patch.h"
 #include "value/serialize.h"
 #include "value/value.h"
 
@@ -77,11 +79,36 @@ void BM_CopyAndChangeOneLeaf(benchmark::State& state) {
   }
 }
 
+// The board's bytes before and after a gesture that renumbers one block in the middle.
+std::pair<std::string, std::string> gesture_bytes() {
+  Value b = board();
+  Value after = b;
+  after.edit("roots")->edit_at(0)->edit("node")->edit("parts")->edit_at(300)->edit("node")->set("id", 4000);
+  after.set("next_id", 4001);
+  return {tabrilo::serialize(b), tabrilo::serialize(after)};
+}
+
+void BM_MakePatch(benchmark::State& state) {
+  auto [before, after] = gesture_bytes();
+  for (auto _ : state) benchmark::DoNotOptimize(tabrilo::make_patch(after, before));
+  state.SetBytesProcessed(state.iterations() * before.size());
+  state.counters["patch_bytes"] = double(tabrilo::make_patch(after, before).size());
+}
+
+void BM_ApplyPatch(benchmark::State& state) {
+  auto [before, after] = gesture_bytes();
+  const std::string patch = tabrilo::make_patch(after, before);
+  for (auto _ : state) benchmark::DoNotOptimize(tabrilo::apply_patch(after, patch, before.size()));
+  state.SetBytesProcessed(state.iterations() * before.size());
+}
+
 BENCHMARK(BM_Serialize);
 BENCHMARK(BM_Deserialize);
 BENCHMARK(BM_HashCold);
 BENCHMARK(BM_HashAfterOneLeafChanged);
 BENCHMARK(BM_CompareEqualTrees);
 BENCHMARK(BM_CopyAndChangeOneLeaf);
+BENCHMARK(BM_MakePatch);
+BENCHMARK(BM_ApplyPatch);
 
 }  // namespace

@@ -4,7 +4,8 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "value/hash.h"
 
@@ -68,25 +69,77 @@ struct Run {
   std::size_t length;
 };
 
+// How many bytes `a` and `b` share from the start, compared a word at a time.
+std::size_t shared_start(const char* a, const char* b, std::size_t n) {
+  std::size_t i = 0;
+  for (std::uint64_t x, y; i + 8 <= n; i += 8) {
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) break;
+  }
+  while (i < n && a[i] == b[i]) ++i;
+  return i;
+}
+
+// How many bytes the `n` bytes before `a_end` and `b_end` share from the end.
+std::size_t shared_end(const char* a_end, const char* b_end, std::size_t n) {
+  std::size_t i = 0;
+  for (std::uint64_t x, y; i + 8 <= n; i += 8) {
+    std::memcpy(&x, a_end - i - 8, 8);
+    std::memcpy(&y, b_end - i - 8, 8);
+    if (x != y) break;
+  }
+  while (i < n && a_end[-1 - std::ptrdiff_t(i)] == b_end[-1 - std::ptrdiff_t(i)]) ++i;
+  return i;
+}
+
+// The pieces of a stretch of the base by their hash, in a table of its own: open
+// addressing over one allocation, the first piece of equal hash kept.
+class Pieces {
+ public:
+  Pieces(std::string_view base, std::size_t from, std::size_t to) {
+    std::vector<std::pair<std::uint64_t, Run>> found;
+    found.reserve((to - from) / SHORTEST + 1);
+    for (std::size_t p = from; p < to;) {
+      const std::size_t q = cut(base.substr(0, to), p);
+      found.push_back({bytes_hash(base.substr(p, q - p)) | 1, Run{p, q - p}});
+      p = q;
+    }
+    std::size_t size = 16;
+    while (size < found.size() * 2) size *= 2;
+    slots_.assign(size, {0, Run{0, 0}});
+    for (const auto& piece : found) {
+      std::size_t i = piece.first & (size - 1);
+      while (slots_[i].first != 0 && slots_[i].first != piece.first) i = (i + 1) & (size - 1);
+      if (slots_[i].first == 0) slots_[i] = piece;
+    }
+  }
+  // The piece whose hash is `hash`, if any.
+  const Run* find(std::uint64_t hash) const {
+    hash |= 1;
+    for (std::size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+      if (slots_[i].first == hash) return &slots_[i].second;
+      if (slots_[i].first == 0) return nullptr;
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::uint64_t, Run>> slots_;  // hash 0: free
+};
+
 }  // namespace
 
 std::string make_patch(std::string_view base, std::string_view target) {
-  // What the two share at either end is one copy each; only the target's middle is cut
-  // up, to be found anywhere in the base (a new root is often much like an old one).
+  // What the two share at either end is one copy each; only the middles are cut up.
   const std::size_t shorter = std::min(base.size(), target.size());
-  std::size_t head = 0, tail = 0;
-  while (head < shorter && base[head] == target[head]) ++head;
-  while (tail < shorter - head && base[base.size() - 1 - tail] == target[target.size() - 1 - tail])
-    ++tail;
+  const std::size_t head = shared_start(base.data(), target.data(), shorter);
+  const std::size_t tail =
+      shared_end(base.data() + base.size(), target.data() + target.size(), shorter - head);
   const std::size_t base_end = base.size() - tail, end = target.size() - tail;
-
-  std::unordered_map<std::uint64_t, Run> pieces;
-  pieces.reserve(base.size() / 48 + 1);
-  for (std::size_t p = 0; p < base.size();) {
-    const std::size_t q = cut(base, p);
-    pieces.try_emplace(bytes_hash(base.substr(p, q - p)), Run{p, q - p});
-    p = q;
-  }
+  // When the base's middle is the shorter, the target's is mostly new: what was put in
+  // may repeat what was there, so all of the base is looked in.
+  const bool inserted = base_end - head < end - head;
+  const Pieces pieces(base, inserted ? 0 : head, inserted ? base.size() : base_end);
 
   std::string out;
   auto add = [&](std::size_t from, std::size_t to) {
@@ -104,17 +157,17 @@ std::string make_patch(std::string_view base, std::string_view target) {
   std::size_t added = head;  // the target's bytes from here on are not yet in the patch
   for (std::size_t p = head; p < end;) {
     const std::size_t q = cut(target.substr(0, end), p);
-    auto found = pieces.find(bytes_hash(target.substr(p, q - p)));
-    if (found == pieces.end() ||
-        base.substr(found->second.offset, found->second.length) != target.substr(p, q - p)) {
+    const Run* found = pieces.find(bytes_hash(target.substr(p, q - p)));
+    if (!found || base.substr(found->offset, found->length) != target.substr(p, q - p)) {
       p = q;
       continue;
     }
     // Grow the run both ways as far as the two agree, within the target's middle.
-    std::size_t from = p, at = found->second.offset;
+    std::size_t from = p, at = found->offset;
     while (from > added && at > 0 && target[from - 1] == base[at - 1]) --from, --at;
-    std::size_t to = q, stop = at + (q - from);
-    while (to < end && stop < base.size() && target[to] == base[stop]) ++to, ++stop;
+    const std::size_t stop = at + (q - from);
+    const std::size_t to = q + shared_start(target.data() + q, base.data() + stop,
+                                            std::min(end - q, base.size() - stop));
     add(added, from);
     copy({at, to - from});
     p = added = to;
