@@ -6,7 +6,9 @@ Plays `tabrilo --headless` through the automation driver and keeps its files:
                     tests/e2e/station_solutions.py played one world after another, then
                     the world and "1 + 1"), a full sandbox (a
                     board of pieces and sums, the eight saved slots filled) and a full
-                    undo history (the decode fuzzer takes these too)
+                    undo history (the decode fuzzer takes these too); beside them,
+                    full_history_whole.save keeps a history of whole states, as
+                    earlier builds wrote it, and is not rewritten
   corpus/decode_key/ the share code of the sandbox's largest construction
   corpus/driver/    the commands of every driver scenario in tests/e2e
 Usage: tests/fuzz/make_seeds.py BUILD/src/app/tabrilo   (rerun when the file format, the
