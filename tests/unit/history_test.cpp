@@ -141,6 +141,24 @@ TEST(History, OlderEntriesAreHeldAsPatchesAndStepBackExactly) {
   EXPECT_EQ(entry_size(past.at(0)), state(0, pad).size());
 }
 
+TEST(History, AHistoryOfWholeStatesStepsAsBefore) {
+  // Earlier builds wrote every entry whole.
+  Value past = Value::list(), future = Value::list();
+  for (std::int64_t i = 0; i < 5; ++i) past.push(Value::bytes(state(i, 3000)));
+  EXPECT_EQ(sound_history(past), past);
+  std::string now = state(5, 3000);
+  for (std::int64_t i = 4; i >= 0; --i) {
+    std::optional<Restored> undone = step(past, future, true, now);
+    ASSERT_TRUE(undone);
+    now = serialize(construction_state(undone->model, undone->keys));
+    ASSERT_EQ(now, state(i, 3000));
+  }
+  // What undo left behind for redo is held as patches.
+  EXPECT_TRUE(future.at(0).is_map());
+  for (std::int64_t i = 1; i <= 5; ++i)
+    ASSERT_EQ(entry(future, std::size_t(5 - i)), state(i, 3000));
+}
+
 TEST(History, SoundHistoryDropsAPatchWhoseBaseIsGone) {
   Value past = Value::list(), future = Value::list();
   for (std::int64_t i = 0; i < 4; ++i)
