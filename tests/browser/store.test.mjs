@@ -34,6 +34,27 @@ function centre(rect) {
   return { x: rect[0] + rect[2] / 2, y: rect[1] + rect[3] / 2 };
 }
 
+// The game opened in the sandbox, with `probe` run in the page before it starts.
+async function openSandbox(probe) {
+  const context = await browser.newContext({ viewport: { width: 1000, height: 700 } });
+  await context.addInitScript(probe);
+  const { page, problems } = await openGame(context, site.url);
+  const s = await state(page);
+  await page.mouse.click(centre(s.buttons.sandbox).x, centre(s.buttons.sandbox).y);
+  await until(page, (r) => r.mode === 'sandbox', 'the sandbox');
+  return { context, page, problems };
+}
+
+// Reloads the page and checks that it finds the sandbox's board and history as `shown`.
+async function reopenFinds(page, shown) {
+  await reopen(page);
+  const back = await state(page);
+  assert.equal(back.mode, 'sandbox');
+  assert.deepEqual(back.history, shown.history);
+  assert.deepEqual(back.roots.map((r) => [r.id, r.label, r.table]),
+    shown.roots.map((r) => [r.id, r.label, r.table]));
+}
+
 // The key of a tray slot dragged onto the table at `to`; the state once the board has
 // `past` changes behind it.
 async function dropKey(page, s, slot, to, past) {
@@ -46,12 +67,8 @@ async function dropKey(page, s, slot, to, past) {
 }
 
 test('each save stores only its own small journal file, and a reload finds it all', async () => {
-  const context = await browser.newContext({ viewport: { width: 1000, height: 700 } });
-  await context.addInitScript(STORE_PROBE);
-  const { page, problems } = await openGame(context, site.url);
+  const { context, page, problems } = await openSandbox(STORE_PROBE);
   let s = await state(page);
-  await page.mouse.click(centre(s.buttons.sandbox).x, centre(s.buttons.sandbox).y);
-  s = await until(page, (r) => r.mode === 'sandbox', 'the sandbox');
   await page.waitForTimeout(300);
 
   // The files stored so far, and their bytes: the progress as the store holds it.
@@ -77,12 +94,7 @@ test('each save stores only its own small journal file, and a reload finds it al
   }
 
   const shown = s;
-  await reopen(page);
-  const back = await state(page);
-  assert.equal(back.mode, 'sandbox');
-  assert.deepEqual(back.history, shown.history);
-  assert.deepEqual(back.roots.map((r) => [r.id, r.label, r.table]),
-    shown.roots.map((r) => [r.id, r.label, r.table]));
+  await reopenFinds(page, shown);
   assert.deepEqual(problems, []);
   await context.close();
 });
@@ -101,12 +113,8 @@ const STORE_LOST = () => {
 };
 
 test('a save the store never took is found after a reload, from the note kept beside it', async () => {
-  const context = await browser.newContext({ viewport: { width: 1000, height: 700 } });
-  await context.addInitScript(STORE_LOST);
-  const { page, problems } = await openGame(context, site.url);
+  const { context, page, problems } = await openSandbox(STORE_LOST);
   let s = await state(page);
-  await page.mouse.click(centre(s.buttons.sandbox).x, centre(s.buttons.sandbox).y);
-  s = await until(page, (r) => r.mode === 'sandbox', 'the sandbox');
   s = await dropKey(page, s, '1', { x: 150, y: 180 }, 1);
   await page.waitForTimeout(300);
   await page.evaluate(() => { window.__lost = true; });
@@ -114,12 +122,7 @@ test('a save the store never took is found after a reload, from the note kept be
   s = await dropKey(page, s, '3', { x: 450, y: 180 }, 3);
   const shown = s;
 
-  await reopen(page);
-  const back = await state(page);
-  assert.equal(back.mode, 'sandbox');
-  assert.deepEqual(back.history, shown.history);
-  assert.deepEqual(back.roots.map((r) => [r.id, r.label, r.table]),
-    shown.roots.map((r) => [r.id, r.label, r.table]));
+  await reopenFinds(page, shown);
   // Once stored again, the notes go; a second reload finds the same from the store alone.
   await page.waitForFunction(() => Object.keys(localStorage)
     .every((k) => !k.startsWith('tabrilo-unstored:')), null, { timeout: 5000 });

@@ -85,6 +85,19 @@ class DriverTest : public ::testing::Test {
   }
   Json state() { return send(R"({"do":"state"})"); }
 
+  // The driver over a view that counts its draws and updates; `view` is set to it.
+  Driver& counting_driver(CountingView*& view) {
+    DriverOptions o;
+    o.data_dir = dir_ + "/data";
+    o.assets_dir = TABRILO_ASSET_DIR;
+    driver_ = std::make_unique<Driver>(o, [&view](const Platform& p) {
+      auto v = std::make_unique<CountingView>(p);
+      view = v.get();
+      return v;
+    });
+    return *driver_;
+  }
+
   std::string dir_;
   std::unique_ptr<Driver> driver_;
 };
@@ -248,15 +261,8 @@ TEST_F(DriverTest, WaitRunsFramesOnTheFakeClockAndTheTimer) {
 }
 
 TEST_F(DriverTest, AWaitRunsEveryUpdateButDrawsOnceAtTheEnd) {
-  DriverOptions o;
-  o.data_dir = dir_ + "/data";
-  o.assets_dir = TABRILO_ASSET_DIR;
   CountingView* view = nullptr;
-  Driver d(o, [&](const Platform& p) {
-    auto v = std::make_unique<CountingView>(p);
-    view = v.get();
-    return v;
-  });
+  Driver& d = counting_driver(view);
   auto wait = [&](double seconds) {
     view->draws = view->updates = 0;
     std::int64_t before = d.clock().frames();
@@ -279,15 +285,8 @@ TEST_F(DriverTest, AWaitRunsEveryUpdateButDrawsOnceAtTheEnd) {
 }
 
 TEST_F(DriverTest, ARunOfPointerMovesIsDrawnWhenAnotherCommandComes) {
-  DriverOptions o;
-  o.data_dir = dir_ + "/data";
-  o.assets_dir = TABRILO_ASSET_DIR;
   CountingView* view = nullptr;
-  Driver d(o, [&](const Platform& p) {
-    auto v = std::make_unique<CountingView>(p);
-    view = v.get();
-    return v;
-  });
+  Driver& d = counting_driver(view);
   Value block = view->state().get("demo").get("block");
   double x = block.at(0).as_number() + 5, y = block.at(1).as_number() + 5;
   auto pointer = [&](const char* phase, double px, double py) {
